@@ -1,0 +1,266 @@
+#include "file_dialog.h"
+
+#include <Xm/FileSB.h>
+#include <Xm/List.h>
+#include <Xm/ScrolledW.h>
+#include <Xm/Text.h>
+
+#include <cstdint>
+#include <string>
+
+#include "accounting_file.h"
+#include "config_file.h"
+#include "dialog_builders.h"
+#include "dialog_entry_points.h"
+#include "dialog_registry.h"
+#include "display_services.h"
+#include "display_texts.h"
+#include "file_messages.h"
+#include "globals.h"
+#include "list.h"
+#include "messages.h"
+#include "myutil.h"
+#include "toolkit.h"
+#include "widget_table.h"
+
+// Labels and colours of the dialog; the title follows the mode at every
+// opening.
+extern const char* const FileDialogResources[] = {
+    "XmQORVEL*FileDialog.filterLabelString: Filter",
+    "XmQORVEL*FileDialog.dirListLabelString: Directories",
+    "XmQORVEL*FileDialog.fileListLabelString: Files",
+    "XmQORVEL*FileDialog.selectionLabelString: Selection",
+    "XmQORVEL*FileDialog.cancelLabelString: Cancel",
+    "XmQORVEL*FileDialog*XmTextField.background: mistyrose3",
+    "XmQORVEL*FileDialog*XmList.listSizePolicy: constant",
+    nullptr,
+};
+
+namespace {
+
+constexpr const char LABEL_FONT[] = "-adobe-helvetica-medium-r-normal--12-120-75-75-p-67-iso8859-1";
+constexpr int MSG_CANNOT_WRITE = 34;
+constexpr int MSG_CANNOT_READ = 36;
+
+XtPointer code(int c)
+{
+    return reinterpret_cast<XtPointer>(static_cast<intptr_t>(c));
+}
+
+bool known_mode(int mode)
+{
+    return mode == FILE_LOAD_CONFIG || mode == FILE_SAVE_CONFIG || mode == FILE_SAVE_ACCOUNTING;
+}
+
+void error_box(const char* text)
+{
+    helpfunc_error_popup(text, 0, ERROR_KIND_ERROR);
+}
+
+// The scroll bars of a list of the dialog take the dialog's background.
+void scroll_bar_colours(Widget list, Pixel background)
+{
+    if (list == nullptr)
+        return;
+    for (const char* resource : {XmNverticalScrollBar, XmNhorizontalScrollBar}) {
+        Widget bar = nullptr;
+        XtVaGetValues(XtParent(list), resource, &bar, nullptr);
+        if (bar != nullptr)
+            XtVaSetValues(bar, XmNbackground, background, XmNtroughColor, background, nullptr);
+    }
+}
+
+// The box sizes its two lists by the names they held when it was built, so
+// long directory names would squeeze the file list to nothing; both get
+// half of the room instead, and keep it (their size policy is constant).
+// The box lays them out anew when it is shown, so this follows the popup.
+void share_list_width()
+{
+    Widget directories = XmFileSelectionBoxGetChild(XmVANTEROWidgets->FileDialog, XmDIALOG_DIR_LIST);
+    Widget files = XmFileSelectionBoxGetChild(XmVANTEROWidgets->FileDialog, XmDIALOG_LIST);
+    if (directories == nullptr || files == nullptr)
+        return;
+    Dimension dir_width = 0;
+    Dimension file_width = 0;
+    XtVaGetValues(directories, XmNwidth, &dir_width, nullptr);
+    XtVaGetValues(files, XmNwidth, &file_width, nullptr);
+    const Dimension half = static_cast<Dimension>((dir_width + file_width) / 2);
+    XtVaSetValues(directories, XmNwidth, half, nullptr);
+    XtVaSetValues(files, XmNwidth, half, nullptr);
+}
+
+// The title of each mode is the label of the button that opens it ("Load"
+// and "Save" of the line-target table, "Save" of the accounting window), so
+// it is in the language of the resources the user runs with.
+void set_title(int mode)
+{
+    WidgetTable* t = XmVANTEROWidgets;
+    Widget opener_dialog = mode == FILE_SAVE_ACCOUNTING ? t->AccountingDialog : t->ConfigDialog;
+    const char* opener = mode == FILE_LOAD_CONFIG   ? "*ConfigLoad"
+                         : mode == FILE_SAVE_CONFIG ? "*ConfigSave"
+                                                    : "*AcountingSave";
+    Widget button = opener_dialog != nullptr ? XtNameToWidget(opener_dialog, opener) : nullptr;
+    if (button == nullptr)
+        return;
+    const std::string title = helpfunc_label_text(button);
+    if (!title.empty())
+        helpfunc_set_dialog_title(t->FileDialog, title.c_str());
+}
+
+void load_config(const std::string& file)
+{
+    int line = 0;
+    int column = 0;
+    const int result =
+        file_load_config(file.c_str(), &main_line_list, &main_route_list, &main_filter_list,
+                         &line, &column, helpfunc_selected_box.cfg.line_type);
+    if (result != CFG_OK) {
+        error_box(file_load_message(result, line, column).c_str());
+        return;
+    }
+    // The edit dialogs' entry, if any, belonged to the lists just replaced.
+    selected_elem = nullptr;
+    helpfunc_popup(Dialog::ConfigDialog);
+    WidgetTable* t = XmVANTEROWidgets;
+    for (Widget w : {t->OpenLine, t->DeleteLine}) {
+        if (w != nullptr)
+            XtSetSensitive(w, False);
+    }
+}
+
+void save_config(const std::string& file)
+{
+    if (file_save_config(file.c_str(), main_line_list, main_route_list, main_filter_list,
+                         &helpfunc_selected_box.cfg) == 0)
+        error_box(message_text(MSG_CANNOT_WRITE));
+}
+
+void save_accounting(const std::string& file)
+{
+    char* text = XmTextGetString(XmVANTEROWidgets->AccountingText);
+    const int written = file_save_accounting(file.c_str(), text != nullptr ? text : "");
+    XtFree(text);
+    if (written == 0)
+        error_box(message_text(MSG_CANNOT_WRITE));
+}
+
+// Whether what a mode works on is still there: the tables (a failure of
+// the router drops them while the dialog may be up), or the accounting
+// window's text.
+bool mode_has_data(int mode)
+{
+    if (mode == FILE_SAVE_ACCOUNTING)
+        return main_line_list != nullptr && XmVANTEROWidgets->AccountingText != nullptr;
+    return main_line_list != nullptr && main_route_list != nullptr && main_filter_list != nullptr;
+}
+
+void file_ok(XmFileSelectionBoxCallbackStruct* cbs)
+{
+    Widget box = XmVANTEROWidgets->FileDialog;
+    XtPointer data = nullptr;
+    XtVaGetValues(box, XmNuserData, &data, nullptr);
+    const int mode = static_cast<int>(reinterpret_cast<intptr_t>(data));
+    const std::string file = cbs != nullptr ? helpfunc_xmstring_text(cbs->value) : std::string();
+
+    if (!known_mode(mode) || !mode_has_data(mode)) {
+        helpfunc_popdown(Dialog::FileDialog);
+        return;
+    }
+    if (mode == FILE_LOAD_CONFIG && !myutil_file_exist(file.c_str())) {
+        error_box(message_text(MSG_CANNOT_READ));
+        return;
+    }
+    helpfunc_popdown(Dialog::FileDialog);
+    helpfunc_set_cursor(1);
+    switch (mode) {
+    case FILE_LOAD_CONFIG:
+        load_config(file);
+        break;
+    case FILE_SAVE_CONFIG:
+        save_config(file);
+        break;
+    case FILE_SAVE_ACCOUNTING:
+        save_accounting(file);
+        break;
+    }
+    helpfunc_set_cursor(0);
+}
+
+}  // namespace
+
+Widget FileDialogLayout(Widget parent, WidgetTable* table)
+{
+    const DialogEntry& entry = dialog_entry(Dialog::FileDialog);
+    Arg args[8];
+    Cardinal n = 0;
+    XtSetArg(args[n], XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL); ++n;
+    // OK must be able to keep the dialog up (a file to load that is not there).
+    XtSetArg(args[n], XmNautoUnmanage, False); ++n;
+    XtSetArg(args[n], XmNresizePolicy, XmRESIZE_GROW); ++n;
+    XtSetArg(args[n], XmNmustMatch, False); ++n;
+    XtSetArg(args[n], XmNwidth, entry.width); ++n;
+    Widget box = XmCreateFileSelectionDialog(parent, const_cast<char*>(dialog_name(Dialog::FileDialog)),
+                                             args, n);
+    if (XmFontList fonts = FontNameToFontList(box, LABEL_FONT))
+        XtVaSetValues(box, XmNlabelFontList, fonts, nullptr);
+    XtAddCallback(box, XmNokCallback, FileCB, code(FILE_OK));
+    XtAddCallback(box, XmNhelpCallback, FileCB, code(FILE_HELP));
+    XtAddCallback(box, XmNcancelCallback, FileCB, code(FILE_CANCEL));
+
+    XtUnmanageChild(XmFileSelectionBoxGetChild(box, XmDIALOG_HELP_BUTTON));
+    Pixel background = 0;
+    XtVaGetValues(box, XmNbackground, &background, nullptr);
+    scroll_bar_colours(XmFileSelectionBoxGetChild(box, XmDIALOG_LIST), background);
+    scroll_bar_colours(XmFileSelectionBoxGetChild(box, XmDIALOG_DIR_LIST), background);
+    XtVaSetValues(box, XmNwidth, entry.width, nullptr);
+
+    table->FileDialog = box;
+    return box;
+}
+
+int helpfunc_set_filename(const char* name, const char* extension)
+{
+    Widget box = XmVANTEROWidgets->FileDialog;
+    if (box == nullptr)
+        return 0;
+    const FileDialogNames names = file_dialog_names(name, extension);
+    if (names.directory.empty())
+        return 0;
+    XmListDeselectAllItems(XmFileSelectionBoxGetChild(box, XmDIALOG_LIST));
+    CompoundString pattern(names.pattern.c_str());
+    XmFileSelectionDoSearch(box, pattern);
+    if (names.has_selection)
+        helpfunc_set_field(XmFileSelectionBoxGetChild(box, XmDIALOG_TEXT), names.selection.c_str());
+    return 1;
+}
+
+void helpfunc_popup_file_dialog(int mode)
+{
+    if (!known_mode(mode))
+        return;
+    helpfunc_create_layout(Dialog::FileDialog);
+    const char* name = mode == FILE_LOAD_CONFIG ? nullptr : helpfunc_selected_box.name;
+    if (!helpfunc_set_filename(name, file_dialog_extension(mode))) {
+        error_box(message_text(MSG_CANNOT_READ));
+        return;
+    }
+    XtVaSetValues(XmVANTEROWidgets->FileDialog, XmNuserData, code(mode), XmNmustMatch, False,
+                  nullptr);
+    set_title(mode);
+    helpfunc_popup(Dialog::FileDialog);
+    share_list_width();
+}
+
+void FileCB(Widget, XtPointer client, XtPointer call)
+{
+    switch (static_cast<int>(reinterpret_cast<intptr_t>(client))) {
+    case FILE_OK:
+        file_ok(static_cast<XmFileSelectionBoxCallbackStruct*>(call));
+        break;
+    case FILE_CANCEL:
+        helpfunc_popdown(Dialog::FileDialog);
+        break;
+    default:
+        break;  // Help: the button is not shown
+    }
+}
