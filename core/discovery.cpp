@@ -289,6 +289,10 @@ int highstate_recv_open_reply(uint32_t sender, uint16_t, const uint8_t* data, in
     if (!msg_parse_open_reply(data, length, &reply))
         return STATUS_PROTOCOL_VIOLATION;
     highstate_reply_arrived();
+    // The doubt about an answer to a replaced challenge ends with the
+    // registration; kept, it would keep every later reply from timing the
+    // router, and each lost one would be awaited for the longest time.
+    highstate.stale_answer = 0;
     lowstate_set_connect_state(1, 0, sender);
     highstate.router_addr = sender;
     highstate.state = HIGHSTATE_CONNECTED;

@@ -690,6 +690,41 @@ TEST_F(FaultyRouter, TheRightPasswordIsAlwaysAccepted)
     }
 }
 
+// A registration whose acceptance was lost (the open asked again, the
+// password answered anew) ends with the registration: the replies after it
+// time the router as any others do, so a lost reply is asked for again
+// about a second after its acknowledgement, not after the wait backed off
+// during the registration.
+TEST_F(FaultyRouter, AfterAReopenedRegistrationALostReplyIsAskedForAgainSoon)
+{
+    for (Repeat repeat : {Repeat::AnswerAgain, Repeat::HandleAgain, Repeat::OnlyAck}) {
+        SCOPED_TRACE(int(repeat));
+        fresh();
+        script.repeat = repeat;
+        script.lose_out = [](int n) { return n == 4; };  // the acceptance
+        ASSERT_TRUE(open_with(PASSWORD));
+        ASSERT_EQ(highstate_get_state(), HIGHSTATE_CONNECTED);
+
+        // From the router, per put: its acknowledgement, then its reply.
+        // The replies of the second and the fifth put are lost.
+        in_count = out_count = 0;
+        script.lose_out = [](int n) { return n == 4 || n == 10; };
+        ListObject* old_copy = listhelp_new_route_list();
+        ListObject* edited = numbered_routes(6);
+        written = -1;
+        int start = now;
+        highstate_put_route_data(on_written, edited, old_copy);
+        ASSERT_TRUE(run_until([] { return written != -1 || !fake_host_errors().empty(); }));
+        EXPECT_TRUE(errors().empty());
+        EXPECT_EQ(written, 6);
+        // Each lost reply: a second's wait, the ask, and up to two seconds
+        // for copies (the ask doubled the wait).
+        EXPECT_LE(now - start, 2 * 4 * UDP_FINE_PER_TICK);
+        old_copy->ops->list_destroy(old_copy);
+        edited->ops->list_destroy(edited);
+    }
+}
+
 // A router that stops answering after it took the password: the open ends
 // in the missing acknowledgement (no protocol violation), and the router,
 // which may hold this station, gets the close request.
