@@ -33,11 +33,12 @@ constexpr int HIGHSTATE_REPLY_TICKS = 30;  // wait for a reply after its acknowl
 constexpr int HIGHSTATE_READ_RETRIES = 8;  // re-asks of one entry the router answers wrongly
 constexpr int HIGHSTATE_REASK_TICKS =
     1;  // the firmware request is broadcast again on every 2nd tick without its reply
-constexpr int HIGHSTATE_REASKS = 6;         // a request is asked again at most this often, within
-                                            // HIGHSTATE_REPLY_TICKS
-constexpr int HIGHSTATE_REOPENS = 2;        // opens asked again after a refusal that may answer a
-                                            // challenge the router had replaced
-constexpr int HIGHSTATE_REQUEST_MAX = 160;  // payload bytes of a request kept for asking again
+constexpr int HIGHSTATE_REASKS = 6;          // a request is asked again at most this often, within
+                                             // HIGHSTATE_REPLY_TICKS
+constexpr int HIGHSTATE_REOPENS = 2;         // opens asked again after a refusal that may answer a
+                                             // challenge the router had replaced
+constexpr int HIGHSTATE_CLOSE_GAP_MS = 250;  // from a close request to the open asked after it
+constexpr int HIGHSTATE_REQUEST_MAX = 160;   // payload bytes of a request kept for asking again
 constexpr int HIGHSTATE_EARLY_MAX = 64;   // payload bytes of a reply kept until its acknowledgement
 constexpr int HIGHSTATE_SCAN_TICKS = 3;   // scan: requests at once, on ticks 2 and 3, end on 4
 constexpr int HIGHSTATE_QUERY_TICKS = 2;  // state query: at once and on tick 2, end on 3

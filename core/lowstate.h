@@ -39,12 +39,12 @@ constexpr int LOWSTATE_ACK_LENGTH = 6;  // bytes of a whole acknowledgement
 
 // Retransmission time-out of the acknowledged layer. Before the router's
 // first acknowledgement a second comes well after any healthy router's
-// answer; the floor is the clock's resolution (a router acknowledging at
-// once is measured as 0), and the ceiling keeps the repeats at most four
+// answer; the floor leaves a router acknowledging at once (measured as 0)
+// room for a busy moment, and the ceiling keeps the repeats at most four
 // ticks apart, as routers are promised.
 constexpr RttLimits LOWSTATE_RTO = {
     1000,              // initial_ms
-    UDP_FINE_TICK_MS,  // floor_ms
+    250,               // floor_ms
     4000,              // ceiling_ms
     UDP_FINE_TICK_MS,  // granularity_ms
 };

@@ -16,7 +16,10 @@ constexpr int UDP_QUEUE_DATAGRAMS = 4096;  // datagrams taken from the socket, n
 constexpr int UDP_TIMER_SLOTS = 10;        // one-shot timers that can be pending at once
 constexpr int UDP_NO_TIMER = -1;           // slot id of "no timer" (and of a failed start)
 constexpr int UDP_TICK_SECONDS = 1;        // seconds between two calls of udp_timer_tick
-constexpr int UDP_FINE_TICK_MS = 250;      // milliseconds between two calls of udp_fine_tick
+// A twentieth of a second: a retransmission time-out is then kept to within
+// 50 ms of what the router's times call for (at 250 ms every repeat came up
+// to a quarter second late, which a lossy network paid on every loss).
+constexpr int UDP_FINE_TICK_MS = 50;  // milliseconds between two calls of udp_fine_tick
 constexpr int UDP_FINE_PER_TICK = 1000 / UDP_FINE_TICK_MS;  // fine ticks in one tick
 constexpr int UDP_FINE_SLOTS = 4;  // one-shot fine timers that can be pending at once
 

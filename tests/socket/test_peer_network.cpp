@@ -148,10 +148,11 @@ TEST_F(PeerNetwork, RetransmissionGetsThroughToARouterThatLostTheFirstTwo)
     ASSERT_EQ(lowstate_send(net.router_ip(1), 0x1001, nullptr, 0, 1, on_ack), 1);
     pump();
     EXPECT_TRUE(acked.empty());
-    fake_host_fine_tick(5);  // second transmission, a second later
+    // Second transmission, a second (and the timer's fine tick) later.
+    fake_host_fine_tick(1000 / UDP_FINE_TICK_MS + 1);
     pump();
     EXPECT_TRUE(acked.empty());
-    fake_host_fine_tick(9);  // third, two seconds after the second
+    fake_host_fine_tick(2000 / UDP_FINE_TICK_MS + 1);  // third, two seconds after the second
     pump_until([] { return !acked.empty(); });
     ASSERT_EQ(acked.size(), 1u);
     EXPECT_TRUE(errors.empty());
@@ -176,9 +177,9 @@ TEST_F(PeerNetwork, SilentRouterEndsInNoAcknowledgement)
     EXPECT_EQ(errors, (std::vector<int>{LOWSTATE_NO_ACK}));
     int64_t deadline = peer_now_ms() + PEER_WAIT_MS;  // the peer may log a moment later
     // The first transmission and repeats after one second, then every two.
-    while (peers[0]->datagrams(PeerLogLine::RX, 0x1001).size() < 6 && peer_now_ms() < deadline)
+    while (peers[0]->datagrams(PeerLogLine::RX, 0x1001).size() < 7 && peer_now_ms() < deadline)
         usleep(20000);
-    EXPECT_EQ(peers[0]->datagrams(PeerLogLine::RX, 0x1001).size(), 6u);
+    EXPECT_EQ(peers[0]->datagrams(PeerLogLine::RX, 0x1001).size(), 7u);
     EXPECT_TRUE(peers[0]->datagrams(PeerLogLine::TX).empty());
 }
 

@@ -24,17 +24,23 @@ bool none(int)
     return false;
 }
 
+// Milliseconds on the engine's clock.
+int fine(int ms)
+{
+    return ms / UDP_FINE_TICK_MS;
+}
+
 struct Script {
-    int ack_fine = 0;    // fine ticks from a request's arrival to its acknowledgement
-    int reply_fine = 0;  // ... to its reply
+    int ack_ms = 0;    // from a request's arrival to its acknowledgement
+    int reply_ms = 0;  // ... to its reply
     Repeat repeat = Repeat::AnswerAgain;
     Pick lose_in = none;   // datagrams to the router
     Pick lose_out = none;  // datagrams from the router
-    Pick twice_in = none;  // arrive twice, the copy `twice_fine` fine ticks later
+    Pick twice_in = none;  // arrive twice, the copy `twice_ms` later
     Pick twice_out = none;
-    int twice_fine = 1;
-    Pick late_out = none;  // arrive `late_fine` fine ticks after the rest
-    int late_fine = 0;
+    int twice_ms = 250;
+    Pick late_out = none;  // arrive `late_ms` after the rest
+    int late_ms = 0;
     // The same code and bytes as the last request, under a new number, also
     // count as a repeat.
     bool repeat_by_bytes = false;
@@ -104,15 +110,15 @@ public:
     }
 
     // The router sends; the network decides when (or whether) it arrives.
-    void emit(const Bytes& frame, int delay)
+    void emit(const Bytes& frame, int delay_ms)
     {
         int n = ++out_count;
         if (script.lose_out(n))
             return;
-        int at = now + delay + (script.late_out(n) ? script.late_fine : 0);
+        int at = now + fine(delay_ms + (script.late_out(n) ? script.late_ms : 0));
         to_engine.emplace(at, frame);
         if (script.twice_out(n))
-            to_engine.emplace(at + script.twice_fine, frame);
+            to_engine.emplace(at + fine(script.twice_ms), frame);
     }
 
     Bytes handle(uint16_t code, const Bytes& p)
@@ -180,7 +186,7 @@ public:
         if (code == T_ACK)
             return;
         if (seq != 0)
-            emit(test_frame_ack(seq), script.ack_fine);
+            emit(test_frame_ack(seq), script.ack_ms);
         if (code == T_CLOSE_REQUEST) {
             // The registration ends, and what it held with it.
             open = false;
@@ -207,7 +213,7 @@ public:
                 return;
             if (script.repeat == Repeat::AnswerAgain) {
                 if (!kept[seq].empty())
-                    emit(kept[seq], script.reply_fine);
+                    emit(kept[seq], script.reply_ms);
                 return;
             }
         }
@@ -215,7 +221,7 @@ public:
         Bytes reply = handle(code, test_frame_payload(d));
         kept[seq] = reply;
         if (!reply.empty())
-            emit(reply, script.reply_fine);
+            emit(reply, script.reply_ms);
     }
 
     // One fine tick of the whole world.
@@ -239,7 +245,7 @@ public:
                     continue;
                 to_router.emplace(now, d.bytes);
                 if (script.twice_in(n))
-                    to_router.emplace(now + script.twice_fine, d.bytes);
+                    to_router.emplace(now + fine(script.twice_ms), d.bytes);
             }
             while (!to_router.empty() && to_router.begin()->first <= now) {
                 Bytes d = to_router.begin()->second;
@@ -266,9 +272,9 @@ public:
         return done();
     }
 
-    // Opens router 1 with the password given `typing_fine` fine ticks after
-    // it is asked for.
-    bool open_with(const char* typed, int typing_fine = 0)
+    // Opens router 1 with the password given `typing_ms` after it is asked
+    // for.
+    bool open_with(const char* typed, int typing_ms = 0)
     {
         seen() = Seen{};
         if (highstate_open_router(on_open, ip1()) <= 0)
@@ -279,7 +285,7 @@ public:
             if (asked_at < 0 && !seen().opens.empty())
                 asked_at = now;
             if (!answered && !seen().opens.empty() && seen().opens[0].kind == OPEN_PASSWORD &&
-                now >= asked_at + typing_fine) {
+                now >= asked_at + fine(typing_ms)) {
                 answered = true;
                 highstate_send_password(nullptr, seen().opens[0].seq, typed, seen().opens[0].seed);
             }
@@ -353,40 +359,42 @@ TEST_F(FaultyRouter, ReadAndResetGivesEachLineTargetItsOwnCountersOrSaysTheyAreD
 {
     struct Case {
         const char* what;
-        int ack_fine, reply_fine;
+        int ack_ms, reply_ms;
         Repeat repeat;
         int targets;
         Pick lose_out;
         bool some_doubtful;
     };
     const Case cases[] = {
-        {"0.3 s late, answers repeats again", 2, 2, Repeat::AnswerAgain, 4, none, false},
-        {"0.2 s late, handles repeats again", 1, 1, Repeat::HandleAgain, 4, none, false},
-        {"50 ms, 20 line targets", 0, 0, Repeat::AnswerAgain, 20, none, false},
+        {"0.3 s late, answers repeats again", 300, 300, Repeat::AnswerAgain, 4, none, false},
+        {"0.5 s late, answers repeats again", 500, 500, Repeat::AnswerAgain, 4, none, false},
+        {"0.2 s late, handles repeats again", 200, 200, Repeat::HandleAgain, 4, none, false},
+        {"0.25 s late, handles repeats again", 250, 250, Repeat::HandleAgain, 4, none, false},
+        {"50 ms, 20 line targets", 50, 50, Repeat::AnswerAgain, 20, none, false},
         // The acknowledgement of the first reset is lost: the router has it
         // twice under one number and answers with the reply it kept.
-        {"lost acknowledgement, kept reply", 1, 1, Repeat::AnswerAgain, 4,
+        {"lost acknowledgement, kept reply", 250, 250, Repeat::AnswerAgain, 4,
          [](int n) { return n == 3; }, false},
         // ... and the reply too: the kept reply comes with the repeat.
-        {"lost acknowledgement and reply, kept reply", 1, 1, Repeat::AnswerAgain, 4,
+        {"lost acknowledgement and reply, kept reply", 250, 250, Repeat::AnswerAgain, 4,
          [](int n) { return n == 3 || n == 4; }, false},
         // A router that resets again: the second reply is below the plain read.
-        {"lost acknowledgement and reply, handled again", 1, 1, Repeat::HandleAgain, 4,
+        {"lost acknowledgement and reply, handled again", 250, 250, Repeat::HandleAgain, 4,
          [](int n) { return n == 3 || n == 4; }, true},
         // Its reply shows that the reset arrived: it is not sent again.
-        {"lost acknowledgement, handled again", 1, 2, Repeat::HandleAgain, 4,
+        {"lost acknowledgement, handled again", 250, 500, Repeat::HandleAgain, 4,
          [](int n) { return n == 3; }, false},
         // The reply is lost and a repeat only acknowledged: asked anew, the
         // router resets again, and the walk goes on.
-        {"lost reply, repeats only acknowledged", 1, 1, Repeat::OnlyAck, 4,
+        {"lost reply, repeats only acknowledged", 250, 250, Repeat::OnlyAck, 4,
          [](int n) { return n == 4; }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fresh();
         open_quietly();
-        script.ack_fine = c.ack_fine;
-        script.reply_fine = c.reply_fine;
+        script.ack_ms = c.ack_ms;
+        script.reply_ms = c.reply_ms;
         script.repeat = c.repeat;
         script.lose_out = c.lose_out;
         out_count = 0;
@@ -414,48 +422,54 @@ TEST_F(FaultyRouter, ReadAndResetGivesEachLineTargetItsOwnCountersOrSaysTheyAreD
 // A router that answers before it acknowledges (or a network that lets the
 // reply overtake the acknowledgement), whatever it does with a repeat: the
 // counters, the table and the password change are all taken, each request
-// handled once.
+// handled once. Acknowledging within the time learned at the open, it gets
+// no repeat at all; acknowledging later, it gets repeats and handles none
+// of them as a new request.
 TEST_F(FaultyRouter, RepliesThatOvertakeTheirAcknowledgementAreTaken)
 {
-    for (Repeat repeat : {Repeat::AnswerAgain, Repeat::HandleAgain, Repeat::OnlyAck}) {
-        SCOPED_TRACE(int(repeat));
-        fresh();
-        open_quietly();
-        script.ack_fine = 2;
-        script.reply_fine = 0;
-        script.repeat = repeat;
+    for (int ack_ms : {200, 500})
+        for (Repeat repeat : {Repeat::AnswerAgain, Repeat::HandleAgain, Repeat::OnlyAck}) {
+            SCOPED_TRACE(std::to_string(ack_ms) + " ms, mode " + std::to_string(int(repeat)));
+            fresh();
+            open_quietly();
+            script.ack_ms = ack_ms;
+            script.reply_ms = 0;
+            script.repeat = repeat;
 
-        ListObject* lines = line_list(4);
-        ASSERT_TRUE(run_walk(*this, highstate_get_acc_reset, lines));
-        EXPECT_TRUE(errors().empty());
-        int position = 0;
-        for (ListNode* n = lines->head; n != nullptr; n = n->next, ++position) {
-            EXPECT_FALSE(highstate_counters_doubtful(position));
-            EXPECT_EQ(static_cast<LineTarget*>(n->element)->counters.charge, own_charge(position));
-            EXPECT_EQ(resets[position], 1);
+            ListObject* lines = line_list(4);
+            ASSERT_TRUE(run_walk(*this, highstate_get_acc_reset, lines));
+            EXPECT_TRUE(errors().empty());
+            int position = 0;
+            for (ListNode* n = lines->head; n != nullptr; n = n->next, ++position) {
+                EXPECT_FALSE(highstate_counters_doubtful(position));
+                EXPECT_EQ(static_cast<LineTarget*>(n->element)->counters.charge,
+                          own_charge(position));
+                EXPECT_EQ(resets[position], 1);
+            }
+            lines->ops->list_destroy(lines);
+
+            ListObject* old_copy = listhelp_new_route_list();
+            ListObject* edited = numbered_routes(6);
+            written = -1;
+            highstate_put_route_data(on_written, edited, old_copy);
+            ASSERT_TRUE(run_until([] { return written != -1 || !fake_host_errors().empty(); }));
+            EXPECT_TRUE(errors().empty());
+            EXPECT_EQ(written, 6);
+            EXPECT_EQ(routes.size(), 6u);
+            old_copy->ops->list_destroy(old_copy);
+            edited->ops->list_destroy(edited);
+
+            done_status = -1;
+            highstate_set_password(on_done, "fresh", PASSWORD, 0);
+            ASSERT_TRUE(run_until([] { return done_status != -1 || !fake_host_errors().empty(); }));
+            EXPECT_TRUE(errors().empty());
+            EXPECT_EQ(done_status, 0);
+            EXPECT_EQ(password, "fresh");
+            if (ack_ms < 250) {
+                EXPECT_EQ(repeats_seen, 0);
+            }
+            EXPECT_EQ(highstate_get_state(), HIGHSTATE_CONNECTED);
         }
-        lines->ops->list_destroy(lines);
-
-        ListObject* old_copy = listhelp_new_route_list();
-        ListObject* edited = numbered_routes(6);
-        written = -1;
-        highstate_put_route_data(on_written, edited, old_copy);
-        ASSERT_TRUE(run_until([] { return written != -1 || !fake_host_errors().empty(); }));
-        EXPECT_TRUE(errors().empty());
-        EXPECT_EQ(written, 6);
-        EXPECT_EQ(routes.size(), 6u);
-        old_copy->ops->list_destroy(old_copy);
-        edited->ops->list_destroy(edited);
-
-        done_status = -1;
-        highstate_set_password(on_done, "fresh", PASSWORD, 0);
-        ASSERT_TRUE(run_until([] { return done_status != -1 || !fake_host_errors().empty(); }));
-        EXPECT_TRUE(errors().empty());
-        EXPECT_EQ(done_status, 0);
-        EXPECT_EQ(password, "fresh");
-        EXPECT_EQ(repeats_seen, 0);
-        EXPECT_EQ(highstate_get_state(), HIGHSTATE_CONNECTED);
-    }
 }
 
 // On a network seen to bring datagrams twice, a reply before the
@@ -473,9 +487,9 @@ TEST_F(FaultyRouter, ACopyBeforeTheAcknowledgementOfALostRequestIsNotTaken)
     // reply for each.
     script.lose_in = [](int n) { return n == 3; };
     script.twice_out = [](int n) { return n == 1 || n == 4; };
-    script.twice_fine = 0;
-    script.ack_fine = 0;
-    script.reply_fine = 0;
+    script.twice_ms = 0;
+    script.ack_ms = 0;
+    script.reply_ms = 0;
     ListObject* lines = line_list(3);
     ASSERT_TRUE(run_walk(*this, highstate_get_accounting, lines));
     EXPECT_TRUE(errors().empty());
@@ -532,7 +546,7 @@ TEST_F(FaultyRouter, AResetReplyTakenBeforeItsAcknowledgementIsCheckedByAPlainRe
     // acknowledgement of the read, 2 its reply (doubled at once).
     script.lose_in = [](int n) { return n == 2; };
     script.twice_out = [](int n) { return n == 2; };
-    script.twice_fine = 0;
+    script.twice_ms = 0;
     script.repeat = Repeat::HandleAgain;
     ListObject* lines = line_list(2);
     ASSERT_TRUE(run_walk(*this, highstate_get_acc_reset, lines));
@@ -564,7 +578,7 @@ TEST_F(FaultyRouter, AResetTheNetworkBroughtTwiceIsDoubtfulOnlyWhenHandledTwice)
         // (so the network is known to double).
         script.twice_out = [](int n) { return n == 1; };
         script.twice_in = [](int n) { return n == 2; };
-        script.twice_fine = 0;
+        script.twice_ms = 0;
         script.repeat = repeat;
         ListObject* lines = line_list(2);
         ASSERT_TRUE(run_walk(*this, highstate_get_acc_reset, lines));
@@ -600,8 +614,8 @@ TEST_F(FaultyRouter, APasswordChangeTheRouterTookIsNeverReportedAsFailed)
         SCOPED_TRACE(c.what);
         fresh();
         open_quietly();
-        script.ack_fine = 1;
-        script.reply_fine = 1;
+        script.ack_ms = 250;
+        script.reply_ms = 250;
         script.repeat = c.repeat;
         script.lose_out = c.lose_out;
         out_count = 0;
@@ -639,29 +653,30 @@ TEST_F(FaultyRouter, TheRightPasswordIsAlwaysAccepted)
 {
     struct Case {
         const char* what;
-        int reply_fine;
+        int reply_ms;
         Repeat repeat;
         Pick lose_out;
         Pick twice_in;
         bool repeat_by_bytes = false;
         Pick late_out = none;
-        int typing_fine = 0;
+        int typing_ms = 0;
     };
     const Case cases[] = {
-        {"replies after 2 s", 8, Repeat::AnswerAgain, none, none},
-        {"replies after 2.5 s, handles repeats", 10, Repeat::HandleAgain, none, none},
-        {"replies after 3.5 s, handles repeats", 14, Repeat::HandleAgain, none, none},
-        {"replies after 5 s, answers repeats", 20, Repeat::AnswerAgain, none, none},
+        {"replies after 2 s", 2000, Repeat::AnswerAgain, none, none},
+        {"replies after 2.5 s, handles repeats", 2500, Repeat::HandleAgain, none, none},
+        {"replies after 3.5 s, handles repeats", 3500, Repeat::HandleAgain, none, none},
+        {"replies after 5 s, answers repeats", 5000, Repeat::AnswerAgain, none, none},
         // Datagrams from the router: 1 ack of the open, 2 challenge, 3 ack of
         // the password, 4 the acceptance.
         {"acceptance lost, repeats only acknowledged", 0, Repeat::OnlyAck,
          [](int n) { return n == 4; }, none},
         {"acceptance lost, repeats answered again", 0, Repeat::AnswerAgain,
          [](int n) { return n == 4; }, none},
-        {"the open arrives twice", 2, Repeat::HandleAgain, none, [](int n) { return n == 1; }},
+        {"the open arrives twice", 500, Repeat::HandleAgain, none, [](int n) { return n == 1; }},
         // To the router: 1 the open, 2 the acknowledgement of the challenge,
         // 3 the password.
-        {"the password arrives twice", 2, Repeat::HandleAgain, none, [](int n) { return n == 3; }},
+        {"the password arrives twice", 500, Repeat::HandleAgain, none,
+         [](int n) { return n == 3; }},
         // The challenge is lost, and the router takes the open asked again
         // for the one it had.
         {"challenge lost, the open asked again only acknowledged", 0, Repeat::OnlyAck,
@@ -669,19 +684,19 @@ TEST_F(FaultyRouter, TheRightPasswordIsAlwaysAccepted)
         // From the router: the acknowledgement and the challenge of each
         // arrival; the first challenge (2) comes last.
         {"the open arrives twice, its challenges overtake one another", 0, Repeat::HandleAgain,
-         none, [](int n) { return n == 1; }, false, [](int n) { return n == 2; }, 4},
+         none, [](int n) { return n == 1; }, false, [](int n) { return n == 2; }, 1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fresh();
-        script.reply_fine = c.reply_fine;
+        script.reply_ms = c.reply_ms;
         script.repeat = c.repeat;
         script.lose_out = c.lose_out;
         script.twice_in = c.twice_in;
         script.repeat_by_bytes = c.repeat_by_bytes;
         script.late_out = c.late_out;
-        script.late_fine = 2;
-        ASSERT_TRUE(open_with(PASSWORD, c.typing_fine));
+        script.late_ms = 500;
+        ASSERT_TRUE(open_with(PASSWORD, c.typing_ms));
         EXPECT_TRUE(errors().empty());
         EXPECT_EQ(highstate_get_state(), HIGHSTATE_CONNECTED);
         EXPECT_TRUE(open);
@@ -757,12 +772,12 @@ TEST_F(FaultyRouter, DuplicatesAndReorderingNeverEndAWriteNorMixItsTable)
         fresh();
         open_quietly();
         script.repeat = Repeat::HandleAgain;
-        script.ack_fine = 0;
-        script.reply_fine = 1;
+        script.ack_ms = 0;
+        script.reply_ms = 250;
         script.twice_in = c.twice_in;
         script.twice_out = c.twice_out;
         script.late_out = c.late_out;
-        script.late_fine = 3;
+        script.late_ms = 750;
         ListObject* old_copy = listhelp_new_route_list();
         const int count = 12;
         ListObject* edited = numbered_routes(count);

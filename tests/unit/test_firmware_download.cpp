@@ -138,7 +138,7 @@ TEST_F(FirmwareDownload, ASlowlyAcknowledgingRouterGetsEachChunkOnce)
     highstate_firmware_download(on_done, image, kHw1, ip1(), on_progress);
     expect_request(*r1, ip1());
     send(*r1, T_FW_DOWNLOAD_REPLY, be32(ip1()));
-    constexpr int ACK_FINE = 6;    // 1.5 s
+    constexpr int ACK_FINE = 1500 / UDP_FINE_TICK_MS;
     std::map<uint16_t, int> sent;  // number: transmissions
     std::multimap<int, uint16_t> acks_due;
     int now = 0;

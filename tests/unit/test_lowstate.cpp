@@ -173,17 +173,20 @@ TEST_F(AckLayer, PlainSendCarriesSequenceZeroAndAwaitsNothing)
 }
 
 // Without an acknowledgement from a router never measured, the message is
-// repeated after one second, then after two and after four (the ceiling),
-// and given up on the twelfth tick: fine ticks 5, 14, 31 and 48 after the
-// send (a fine timer fires on the fine tick after its count).
+// repeated after one second, then every two seconds (the back-off stops
+// there), and given up on the twelfth tick; a fine timer fires on the fine
+// tick after its count, so each wait is a fine tick longer.
 TEST_F(AckLayer, UnacknowledgedMessageIsRepeatedWithADoublingTimeOutAndFailsOnTwelve)
 {
     ASSERT_EQ(fake_host_fine_ms(), UDP_FINE_TICK_MS);
     ASSERT_EQ(send_acked(test_net_router_ip(1)), 1);
     const Bytes first = next_at(*r1);
     ASSERT_EQ(first, test_frame(0x0102, 1, PAYLOAD));
-    // After one second, then two seconds each (the back-off stops there).
-    const std::vector<int> repeats_at = {5, 14, 23, 32, 41};
+    constexpr int second = 1000 / UDP_FINE_TICK_MS;
+    std::vector<int> repeats_at;
+    for (int at = second + 1; at <= 12 * UDP_FINE_PER_TICK; at += 2 * second + 1)
+        repeats_at.push_back(at);
+    ASSERT_EQ(repeats_at.size(), 6u);
     std::vector<int> repeated;
     int fine_now = 0;
     for (int tick = 1; tick <= 12; tick++) {
@@ -216,29 +219,29 @@ TEST_F(AckLayer, UnacknowledgedMessageIsRepeatedWithADoublingTimeOutAndFailsOnTw
 TEST_F(AckLayer, RepeatsFollowTheRoutersOwnAcknowledgementTime)
 {
     const struct {
-        int delay_fine;
+        int delay_ms;
         int repeats;
-    } cases[] = {{0, 0}, {1, 0}, {2, 0}, {6, 1}};
+    } cases[] = {{0, 0}, {100, 0}, {300, 0}, {500, 0}, {1500, 1}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.delay_fine);
+        SCOPED_TRACE(c.delay_ms);
         ASSERT_EQ(lowstate_init(TEST_NET_PORT, on_receive, on_error), 0);
         int repeats = 0;
         for (int message = 0; message < 30; message++)
-            repeats += exchange(c.delay_fine) - 1;
+            repeats += exchange(c.delay_ms / UDP_FINE_TICK_MS) - 1;
         EXPECT_EQ(repeats, c.repeats);
         EXPECT_TRUE(errors.empty());
     }
 }
 
 // Once the router is known to answer at once, a lost message goes out again
-// within half a second.
+// within 0.3 s.
 TEST_F(AckLayer, ALossToAFastRouterCostsLittle)
 {
     for (int message = 0; message < 10; message++)
         ASSERT_EQ(exchange(0), 1);
     int fine = 0;
     EXPECT_EQ(exchange(0, 1, &fine), 2);
-    EXPECT_LE(fine, 2);
+    EXPECT_LE(fine * UDP_FINE_TICK_MS, 300);
 }
 
 // Karn: the acknowledgement of a message that went out twice may answer
@@ -246,10 +249,11 @@ TEST_F(AckLayer, ALossToAFastRouterCostsLittle)
 // message that went out once is acknowledged.
 TEST_F(AckLayer, AnAcknowledgedRepeatIsNoSampleAndTheBackOffStays)
 {
-    EXPECT_EQ(exchange(6), 2);
+    constexpr int slow = 1500 / UDP_FINE_TICK_MS;
+    EXPECT_EQ(exchange(slow), 2);
     EXPECT_EQ(lowstate_rtt().samples, 0);
     EXPECT_EQ(lowstate_rtt().rto_ms, 2000);
-    EXPECT_EQ(exchange(6), 1);
+    EXPECT_EQ(exchange(slow), 1);
     EXPECT_EQ(lowstate_rtt().samples, 1);
     EXPECT_EQ(lowstate_rtt().srtt_ms, 1500);
 }
@@ -649,12 +653,13 @@ TEST_F(AckLayer, DroppingTheConnectionStopsTheRetransmissionTimer)
     ASSERT_EQ(send_acked(test_net_router_ip(1), 0x0103), 1);
     const Bytes second = next_at(*r1);
     // The new message keeps its own schedule, from the time-out the repeat
-    // doubled to two seconds, where it stays: repeats on fine ticks 9, 18,
-    // 27, 36 and 45 (ticks 3, 5, 7, 9 and 12), failure on its twelfth tick;
-    // the first message's timer adds nothing.
+    // doubled to two seconds, where it stays: a repeat on every second tick
+    // from the third (each two seconds and a fine tick after the one
+    // before), failure on its twelfth tick; the first message's timer adds
+    // nothing.
     for (int tick = 1; tick <= 12; tick++) {
         fake_host_tick(1);
-        size_t expected = (tick == 3 || tick == 5 || tick == 7 || tick == 9 || tick == 12) ? 1 : 0;
+        size_t expected = (tick == 3 || tick == 5 || tick == 7 || tick == 9 || tick == 11) ? 1 : 0;
         std::vector<TestDatagram> sent = r1->drain(20);
         ASSERT_EQ(sent.size(), expected) << "tick " << tick;
         if (expected) {

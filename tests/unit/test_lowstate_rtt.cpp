@@ -24,7 +24,7 @@ TEST(RttEstimate, FollowsTheSmoothedTimeAndItsDeviationWithinTheLimits)
 {
     const Case cases[] = {
         {"no sample: the initial time-out", {}, 0, 0, 1000},
-        {"a router answering at once: the clock's resolution", {0}, 0, 0, 250},
+        {"a router answering at once: the floor", {0}, 0, 0, 250},
         {"first sample: half of it as deviation", {250}, 250, 125, 750},
         {"a steady time shrinks the deviation", {250, 250}, 250, 93, 622},
         {"a long time is held at the ceiling", {1500}, 1500, 750, 4000},
@@ -32,11 +32,16 @@ TEST(RttEstimate, FollowsTheSmoothedTimeAndItsDeviationWithinTheLimits)
         {"expiries double up to the ceiling", {BACK_OFF, BACK_OFF, BACK_OFF}, 0, 0, 4000},
         {"one expiry", {BACK_OFF}, 0, 0, 2000},
         {"a sample ends the back-off", {0, BACK_OFF, BACK_OFF, 0}, 0, 0, 250},
-        {"a slow router settles a tick above its time",
+        {"a slow router settles just above its time",
          {1500, 1500, 1500, 1500, 1500, 1500, 1500, 1500, 1500, 1500, 1500, 1500},
          1500,
          30,
-         1750},
+         1620},
+        {"a steady router: at least the clock's resolution above its time",
+         {400, 400, 400, 400, 400, 400, 400, 400, 400, 400, 400, 400, 400, 400, 400, 400},
+         400,
+         1,
+         400 + UDP_FINE_TICK_MS},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -61,7 +66,12 @@ TEST(RttEstimate, TimeOutInFineTicksIsRoundedUp)
     const struct {
         int rto_ms;
         int fine;
-    } cases[] = {{250, 1}, {251, 2}, {1000, 4}, {1125, 5}, {4000, 16}};
+    } cases[] = {{UDP_FINE_TICK_MS, 1},
+                 {UDP_FINE_TICK_MS + 1, 2},
+                 {250, 250 / UDP_FINE_TICK_MS},
+                 {1000, 1000 / UDP_FINE_TICK_MS},
+                 {1001, 1000 / UDP_FINE_TICK_MS + 1},
+                 {4000, 4000 / UDP_FINE_TICK_MS}};
     for (const auto& c : cases) {
         RttEstimate e{};
         e.rto_ms = c.rto_ms;

@@ -313,7 +313,7 @@ TEST_F(TableTransfer, ALostEntryReplyIsAskedForAgainAndTheReadCompletes)
     highstate_get_route_data(on_list, 2);
     TestDatagram first = expect_acked(T_GET_ENTRY_REQUEST);
     // Not before the second a router that answered at once so far may take.
-    fake_host_fine_tick(3);
+    fake_host_fine_tick(1000 / UDP_FINE_TICK_MS - 1);
     EXPECT_TRUE(r1->quiet());
     TestDatagram again = await_sent(*r1);
     ack(*r1, again);
