@@ -297,6 +297,8 @@ int highstate_recv_open_reply(uint32_t sender, uint16_t, const uint8_t* data, in
     highstate.router_addr = sender;
     highstate.state = HIGHSTATE_CONNECTED;
     std::memset(highstate.tables_answered, 0, sizeof highstate.tables_answered);
+    highstate.put_echo = 0;
+    highstate.put_echo_key = 0;
     OpenCallback fn = highstate.next.open;
     highstate_clear_next();
     if (fn != nullptr)

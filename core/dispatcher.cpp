@@ -130,7 +130,10 @@ bool only_target_heard()
 //   PASSWORD_REPLY           OPEN_REPLY,            the state (password asked)
 //                            CLOSE_REPLY
 //   GET_ENTRY_REQUEST        GET_ENTRY_REPLY        table and index
-//   PUT_ENTRY_REQUEST        PUT_ENTRY_REPLY        order (below)
+//   PUT_ENTRY_REQUEST        PUT_ENTRY_REPLY        table and slot, once the router
+//                                                   has named the slot put in the
+//                                                   replies of two slots; till then
+//                                                   order (below)
 //   GET_ACCOUNTING_REQUEST   GET_ACCOUNTING_REPLY   order
 //   SET_PASSWORD_REQUEST     SET_PASSWORD_REPLY     order
 //   PUT_ROUTER_DATA_REQUEST  PUT_ROUTER_DATA_REPLY  order
@@ -263,7 +266,26 @@ bool connection_copy(uint16_t code, uint16_t sequence, const uint8_t* data, int 
         uint32_t key = reply_key(code, data, length);
         return key != highstate.request_key && entry_read_before(key);
     }
+    if (code == PUT_ENTRY_REPLY && highstate.put_echo > 0)
+        return reply_key(code, data, length) != highstate.request_key;
     return sequence == 0 && !highstate.request_acked;
+}
+
+// A router need not fill in the slot of a put reply (nothing read it
+// before): the slot identifies the reply only once two replies taken by
+// their order named the slots put, and never once one named another.
+void learn_put_echo(uint16_t code, const uint8_t* data, int length)
+{
+    if (code != PUT_ENTRY_REPLY || highstate.put_echo != 0 ||
+        highstate.request_code != PUT_ENTRY_REQUEST)
+        return;
+    uint32_t key = reply_key(code, data, length);
+    if (key == 0 || key != highstate.request_key)
+        highstate.put_echo = -1;
+    else if (highstate.put_echo_key == 0)
+        highstate.put_echo_key = key;
+    else if (key != highstate.put_echo_key)
+        highstate.put_echo = 1;
 }
 
 // An unnumbered reply of the open router, of the kind awaited, that comes
@@ -272,7 +294,8 @@ bool connection_copy(uint16_t code, uint16_t sequence, const uint8_t* data, int 
 // acknowledgement or lost the acknowledgement.
 bool early_reply(uint32_t sender, uint16_t code, uint16_t sequence, const uint8_t* data, int length)
 {
-    return is_connection_reply(code) && code != GET_ENTRY_REPLY && sequence == 0 &&
+    bool named = code == GET_ENTRY_REPLY || (code == PUT_ENTRY_REPLY && highstate.put_echo > 0);
+    return is_connection_reply(code) && !named && sequence == 0 &&
            highstate.state == HIGHSTATE_REQUEST_PENDING && highstate.reply_awaited &&
            !highstate.request_held && !highstate.request_acked && sender == highstate.router_addr &&
            answers(highstate.request_code, code) && !earlier_table(code, data, length);
@@ -429,6 +452,7 @@ void highstate_receive(uint32_t sender, uint16_t code, uint16_t sequence, const 
             highstate.copy_watch(code, data, length);
         return;
     }
+    learn_put_echo(code, data, length);
     bool awaited = row->awaited == nullptr || row->awaited();
     bool length_ok = length >= row->min_len && (row->max_len == NO_MAX || length <= row->max_len);
     int result;

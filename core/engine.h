@@ -158,6 +158,9 @@ struct HighstateContext {
     int32_t early_sent;       // ... how often the request had gone out when it came ...
     int32_t early_length;
     uint8_t early_data[HIGHSTATE_EARLY_MAX];
+    int32_t put_echo;       // the open router names the slot in its put replies: 1 yes (seen for
+                            // two slots), -1 no, 0 not known yet
+    uint32_t put_echo_key;  // the slot the first put reply naming its own slot named
     uint8_t tables_answered[32];      // bit per table identifier: a reply for it was taken on
                                       // this connection (a late copy of one is no fault)
     RttEstimate reply_rtt;            // the open router's reply times

@@ -347,9 +347,11 @@ int highstate_send_request(uint32_t address, uint16_t code, const void* data, in
     // Copies of the last exchange's reply may still come, and a copy of a
     // reply that names nothing would pass for this request's if it is of the
     // same kind: the request waits, so that they arrive while nothing awaits
-    // them. An entry reply names its entry and needs no wait.
+    // them. An entry reply names its entry and needs no wait, nor does a put
+    // reply of a router that names the slot in it.
     int left = drain_left();
-    if (left > 0 && kept && code == highstate.answered_code && code != GET_ENTRY_REQUEST) {
+    bool named = code == GET_ENTRY_REQUEST || (code == PUT_ENTRY_REQUEST && highstate.put_echo > 0);
+    if (left > 0 && kept && code == highstate.answered_code && !named) {
         highstate.drain_timer = udp_start_fine_timer(drain_over, left - 1);
         if (highstate.drain_timer != HIGHSTATE_NO_TIMER) {
             highstate.request_held = 1;
@@ -436,6 +438,8 @@ void highstate_drop_operation()
     highstate.between_key = 0;
     highstate.copy_watch = nullptr;
     std::memset(highstate.tables_answered, 0, sizeof highstate.tables_answered);
+    highstate.put_echo = 0;
+    highstate.put_echo_key = 0;
     std::memset(highstate.password, 0, sizeof highstate.password);
     highstate.drain_until = udp_fine_clock();
     highstate_stop_timer(&highstate.reset_timer);

@@ -44,6 +44,7 @@ struct Script {
     // The same code and bytes as the last request, under a new number, also
     // count as a repeat.
     bool repeat_by_bytes = false;
+    bool put_names_slot = true;  // a put reply names the slot put, or leaves it 0
 };
 
 constexpr const char* PASSWORD = "secret";
@@ -171,6 +172,8 @@ public:
         case 0x1017: {  // put or delete
             int index = p[1] << 8 | p[2];
             routes[index] = p;
+            if (!script.put_names_slot)
+                return test_frame(T_PUT_ENTRY_REPLY, 0, {0, 0, p[0], 0, 0, 0, 0});
             return test_frame(T_PUT_ENTRY_REPLY, 0, {0, 0, p[0], p[1], p[2], 0, 0});
         }
         default:
@@ -752,8 +755,54 @@ TEST_F(FaultyRouter, ARouterThatStopsAnsweringIsToldTheEnd)
     EXPECT_FALSE(open) << "the close request reached the router";
 }
 
+// A router that names the slot in its put replies: once two replies showed
+// it, a copy of the last reply is known by its slot, so a put after one the
+// router had twice goes out at once instead of after a wait for copies, and
+// the table is still written right. A router that leaves the slot empty
+// gets the wait and the same table.
+TEST_F(FaultyRouter, PutRepliesThatNameTheirSlotNeedNoWaitForCopies)
+{
+    for (bool names_slot : {true, false}) {
+        SCOPED_TRACE(names_slot ? "slot named" : "slot left 0");
+        fresh();
+        open_quietly();
+        script.repeat = Repeat::AnswerAgain;
+        script.put_names_slot = names_slot;
+        // From the third put on, every put reaches the router twice, the
+        // second before the reply to the first comes, and the router answers
+        // each arrival.
+        in_count = 0;
+        script.twice_in = [](int n) { return n >= 3; };
+        script.twice_ms = 50;
+        script.reply_ms = 100;
+        ListObject* old_copy = listhelp_new_route_list();
+        const int count = 12;
+        ListObject* edited = numbered_routes(count);
+        written = -1;
+        int start = now;
+        highstate_put_route_data(on_written, edited, old_copy);
+        ASSERT_TRUE(run_until([] { return written != -1 || !fake_host_errors().empty(); }));
+        EXPECT_TRUE(errors().empty());
+        EXPECT_EQ(written, count);
+        ASSERT_EQ(routes.size(), size_t(count));
+        for (const auto& [index, payload] : routes)
+            EXPECT_EQ(payload[8], uint8_t(index + 1)) << "slot " << index;
+        // Named: each put takes its reply's time; else most wait a second
+        // more for copies.
+        if (names_slot) {
+            EXPECT_LE(now - start, fine(150) * count);
+        } else {
+            EXPECT_GE(now - start, fine(1000) * (count - 3));
+        }
+        old_copy->ops->list_destroy(old_copy);
+        edited->ops->list_destroy(edited);
+    }
+}
+
 // Table writes over a network that doubles and reorders datagrams both
-// ways: the whole table is written, once each, and the write ends well.
+// ways, to routers that answer or handle a repeat again, and name the slot
+// in a put reply or not: the whole table is written, once each, and the
+// write ends well.
 TEST_F(FaultyRouter, DuplicatesAndReorderingNeverEndAWriteNorMixItsTable)
 {
     struct Case {
@@ -767,34 +816,38 @@ TEST_F(FaultyRouter, DuplicatesAndReorderingNeverEndAWriteNorMixItsTable)
         {"doubled and late", [](int n) { return n % 5 == 0; }, [](int n) { return n % 3 == 1; },
          [](int n) { return n % 4 == 2; }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        fresh();
-        open_quietly();
-        script.repeat = Repeat::HandleAgain;
-        script.ack_ms = 0;
-        script.reply_ms = 250;
-        script.twice_in = c.twice_in;
-        script.twice_out = c.twice_out;
-        script.late_out = c.late_out;
-        script.late_ms = 750;
-        ListObject* old_copy = listhelp_new_route_list();
-        const int count = 12;
-        ListObject* edited = numbered_routes(count);
-        written = -1;
-        highstate_put_route_data(on_written, edited, old_copy);
-        ASSERT_TRUE(run_until([] { return written != -1 || !fake_host_errors().empty(); }));
-        EXPECT_TRUE(errors().empty());
-        EXPECT_EQ(written, count);
-        ASSERT_EQ(routes.size(), size_t(count));
-        for (const auto& [index, payload] : routes)
-            EXPECT_EQ(payload[8], uint8_t(index + 1)) << "slot " << index;
-        run_until([] { return false; });
-        EXPECT_TRUE(errors().empty());
-        EXPECT_EQ(highstate_get_state(), HIGHSTATE_CONNECTED);
-        old_copy->ops->list_destroy(old_copy);
-        edited->ops->list_destroy(edited);
-    }
+    for (const Case& c : cases)
+        for (bool names_slot : {true, false})
+            for (Repeat repeat : {Repeat::AnswerAgain, Repeat::HandleAgain}) {
+                SCOPED_TRACE(std::string(c.what) + (names_slot ? ", slot named" : ", slot left 0") +
+                             ", mode " + std::to_string(int(repeat)));
+                fresh();
+                open_quietly();
+                script.repeat = repeat;
+                script.put_names_slot = names_slot;
+                script.ack_ms = 0;
+                script.reply_ms = 250;
+                script.twice_in = c.twice_in;
+                script.twice_out = c.twice_out;
+                script.late_out = c.late_out;
+                script.late_ms = 750;
+                ListObject* old_copy = listhelp_new_route_list();
+                const int count = 12;
+                ListObject* edited = numbered_routes(count);
+                written = -1;
+                highstate_put_route_data(on_written, edited, old_copy);
+                ASSERT_TRUE(run_until([] { return written != -1 || !fake_host_errors().empty(); }));
+                EXPECT_TRUE(errors().empty());
+                EXPECT_EQ(written, count);
+                ASSERT_EQ(routes.size(), size_t(count));
+                for (const auto& [index, payload] : routes)
+                    EXPECT_EQ(payload[8], uint8_t(index + 1)) << "slot " << index;
+                run_until([] { return false; });
+                EXPECT_TRUE(errors().empty());
+                EXPECT_EQ(highstate_get_state(), HIGHSTATE_CONNECTED);
+                old_copy->ops->list_destroy(old_copy);
+                edited->ops->list_destroy(edited);
+            }
 }
 
 }  // namespace
