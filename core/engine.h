@@ -164,6 +164,8 @@ struct HighstateContext {
     uint8_t tables_answered[32];      // bit per table identifier: a reply for it was taken on
                                       // this connection (a late copy of one is no fault)
     RttEstimate reply_rtt;            // the open router's reply times
+    int32_t reply_back_off_ended;     // flag: the last reply to a request asked again ended the
+                                      // back-off of reply_rtt
     char password[PASSWORD_LEN + 1];  // the password given at the prompt, for a new challenge
     int32_t password_given;           // flag: the password was sent (the router may hold us)
     uint16_t answered_challenge;      // the challenge the last password reply answered ...

@@ -290,6 +290,27 @@ void request_acked(uint32_t, uint16_t, uint16_t, const uint8_t*, int)
         take_early_reply();
 }
 
+// The reply to a request asked again came on the fine tick of the request's
+// last transmission, from a router that replies within a fine tick: it
+// answers that transmission, and the replies before were lost, not late.
+// The wait for the next reply (and for copies of this one) starts from the
+// router's own time again, not from the backed-off one, under which every
+// later loss cost four or eight seconds. As in the acknowledged layer, a
+// router that has turned slower is measured again: after such an end, the
+// next request asked again keeps its back-off.
+void end_reply_back_off_after_loss()
+{
+    bool answers_last = lowstate_sent_this_fine_tick(highstate.request_counter) &&
+                        highstate.reply_rtt.samples > 0 &&
+                        highstate.reply_rtt.srtt_ms < UDP_FINE_TICK_MS;
+    if (answers_last && !highstate.reply_back_off_ended) {
+        rtt_end_back_off(&highstate.reply_rtt, HIGHSTATE_REPLY_RTO);
+        highstate.reply_back_off_ended = 1;
+    } else {
+        highstate.reply_back_off_ended = 0;
+    }
+}
+
 }  // namespace
 
 int highstate_get_state()
@@ -405,6 +426,7 @@ void highstate_reply_arrived()
     if (lowstate_acknowledgements() > 1 && lowstate_transmissions() == 1 && highstate.asks <= 1)
         highstate.network_copies = 1;
     if (highstate.answered_copies) {
+        end_reply_back_off_after_loss();
         highstate.drain_until = udp_fine_clock() + uint32_t(rtt_timeout_fine(highstate.reply_rtt));
     } else if (highstate.request_acked && !highstate.stale_answer) {
         // Only a reply to a request that went out once and was acknowledged
@@ -412,6 +434,7 @@ void highstate_reply_arrived()
         // reply may be to the earlier one).
         rtt_sample(&highstate.reply_rtt, HIGHSTATE_REPLY_RTO,
                    rtt_elapsed_ms(highstate.acked_at, udp_fine_clock()));
+        highstate.reply_back_off_ended = 0;
     }
     stop_reply_wait();
 }

@@ -19,6 +19,7 @@ struct RetransmissionCopy {
     int transmissions = 0;  // retransmissions made so far (0 after the first send)
     int acks = 0;           // acknowledgements of it that came
     uint32_t sent_at = 0;   // the clock (fine ticks) of its first transmission
+    uint32_t last_at = 0;   // ... and of its last
 };
 
 struct Lowstate {
@@ -36,7 +37,8 @@ struct Lowstate {
     LowstateAnswerCheck answer_check = nullptr;  // is a numbered datagram the awaited reply?
     RttEstimate rtt{};                           // acknowledgement times of ...
     uint32_t rtt_router = 0;                     // ... this router (0: none yet)
-    int doubled = 0;  // messages sent once and acknowledged more than once
+    int doubled = 0;              // messages sent once and acknowledged more than once
+    bool back_off_ended = false;  // the last repeated message ended its back-off
 };
 
 Lowstate layer;
@@ -110,6 +112,7 @@ void estimate_for(uint32_t address)
     if (address != layer.rtt_router || layer.rtt.rto_ms == 0) {
         rtt_reset(&layer.rtt, LOWSTATE_RTO);
         layer.rtt_router = address;
+        layer.back_off_ended = false;
     }
 }
 
@@ -162,6 +165,7 @@ int send_acknowledged(uint32_t address, uint16_t code, const void* data, int len
     layer.copy.transmissions = 0;
     layer.copy.acks = 0;
     layer.copy.sent_at = udp_fine_clock();
+    layer.copy.last_at = layer.copy.sent_at;
     layer.ack = ack;
     return transmit_copy(timer, give_up);
 }
@@ -226,6 +230,26 @@ void deliver(uint32_t sender, uint16_t code, uint16_t sequence, const uint8_t* d
         layer.last_received = sequence;
 }
 
+// The acknowledgement of a repeated message came within the fine tick of
+// its last transmission, from a router that acknowledges within a fine
+// tick: it answers that transmission, and the ones before were lost, not
+// slow. The next message then starts from the router's own time instead of
+// the backed-off one, which left it only six tries within the give-up. A
+// router that has turned slower could answer an earlier copy just then by
+// chance: the next repeated message keeps its back-off, so the one after it
+// goes out once and is measured.
+void end_back_off_after_loss()
+{
+    bool answers_last = rtt_elapsed_ms(layer.copy.last_at, udp_fine_clock()) == 0 &&
+                        layer.rtt.samples > 0 && layer.rtt.srtt_ms < UDP_FINE_TICK_MS;
+    if (answers_last && !layer.back_off_ended) {
+        rtt_end_back_off(&layer.rtt, LOWSTATE_RTO);
+        layer.back_off_ended = true;
+    } else {
+        layer.back_off_ended = false;
+    }
+}
+
 void await_ack(uint32_t sender, uint16_t code, uint16_t sequence, const uint8_t* data, int length)
 {
     if (is_ack_class(code)) {
@@ -240,6 +264,9 @@ void await_ack(uint32_t sender, uint16_t code, uint16_t sequence, const uint8_t*
         if (layer.copy.transmissions == 0) {
             rtt_sample(&layer.rtt, LOWSTATE_RTO,
                        rtt_elapsed_ms(layer.copy.sent_at, udp_fine_clock()));
+            layer.back_off_ended = false;
+        } else {
+            end_back_off_after_loss();
         }
         layer.copy.acks = 1;
         back_to_idle();
@@ -330,6 +357,14 @@ int lowstate_transmissions()
     return layer.copy.datagram != nullptr ? layer.copy.transmissions + 1 : 0;
 }
 
+int lowstate_sent_this_fine_tick(int counter)
+{
+    return layer.copy.datagram != nullptr && counter > 0 && uint32_t(counter) == layer.counter &&
+                   layer.copy.last_at == udp_fine_clock()
+               ? 1
+               : 0;
+}
+
 int lowstate_acknowledgements()
 {
     return layer.copy.datagram != nullptr ? layer.copy.acks : 0;
@@ -359,6 +394,7 @@ int lowstate_resend(int counter, LowstateAckCallback ack)
         return -1;
     // A repeat: its acknowledgement is no sample of the router's time.
     layer.copy.transmissions++;
+    layer.copy.last_at = udp_fine_clock();
     layer.ack = ack;
     return transmit_copy(timer, give_up);
 }
@@ -402,6 +438,7 @@ void lowstate_retransmit()
     if (layer.state != SendState::awaiting_ack)
         return;
     layer.copy.transmissions++;
+    layer.copy.last_at = udp_fine_clock();
     udp_send(layer.copy.destination, layer.copy.datagram, size_t(layer.copy.length));
     // The router is slower than thought, or the network lost the message:
     // either way the next repeat waits twice as long, up to

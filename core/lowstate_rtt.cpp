@@ -39,6 +39,15 @@ void rtt_sample(RttEstimate* estimate, const RttLimits& limits, int32_t ms)
     }
     if (estimate->samples < INT32_MAX)
         ++estimate->samples;
+    rtt_end_back_off(estimate, limits);
+}
+
+void rtt_end_back_off(RttEstimate* estimate, const RttLimits& limits)
+{
+    if (estimate->samples == 0) {
+        estimate->rto_ms = clamp(limits.initial_ms, limits);
+        return;
+    }
     int32_t spread = 4 * estimate->rttvar_ms;
     if (spread < limits.granularity_ms)
         spread = limits.granularity_ms;

@@ -755,6 +755,31 @@ TEST_F(FaultyRouter, ARouterThatStopsAnsweringIsToldTheEnd)
     EXPECT_FALSE(open) << "the close request reached the router";
 }
 
+// Two replies lost one after the other, from a router that replies at once:
+// the reply to the first put asked again came as soon as it was asked, so the
+// first was lost, not late, and the second lost reply is asked for again
+// after the router's own time (a second), not after the backed-off two.
+TEST_F(FaultyRouter, AReplyLostAfterAnotherIsAskedForAgainAsSoon)
+{
+    open_quietly();
+    script.repeat = Repeat::AnswerAgain;
+    // From the router, per put: its acknowledgement, then its reply; the
+    // replies of the second put and of the third are lost.
+    out_count = 0;
+    script.lose_out = [](int n) { return n == 4 || n == 8; };
+    ListObject* old_copy = listhelp_new_route_list();
+    ListObject* edited = numbered_routes(6);
+    written = -1;
+    int start = now;
+    highstate_put_route_data(on_written, edited, old_copy);
+    ASSERT_TRUE(run_until([] { return written != -1 || !fake_host_errors().empty(); }));
+    EXPECT_TRUE(errors().empty());
+    EXPECT_EQ(written, 6);
+    EXPECT_LE(now - start, fine(2500));
+    old_copy->ops->list_destroy(old_copy);
+    edited->ops->list_destroy(edited);
+}
+
 // A router that names the slot in its put replies: once two replies showed
 // it, a copy of the last reply is known by its slot, so a put after one the
 // router had twice goes out at once instead of after a wait for copies, and

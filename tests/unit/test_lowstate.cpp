@@ -244,6 +244,36 @@ TEST_F(AckLayer, ALossToAFastRouterCostsLittle)
     EXPECT_LE(fine * UDP_FINE_TICK_MS, 300);
 }
 
+// A message lost three times goes out a fourth time, two seconds after
+// the third, and is acknowledged at once after it: the copies before were
+// lost, not slow, so the next message starts from the router's own time
+// again, and a loss of it costs as little as one before.
+TEST_F(AckLayer, AfterLossesTheNextMessageStartsFromTheRoutersOwnTime)
+{
+    for (int message = 0; message < 10; message++)
+        ASSERT_EQ(exchange(0), 1);
+    EXPECT_EQ(exchange(0, 3), 4);
+    int fine = 0;
+    EXPECT_EQ(exchange(0, 1, &fine), 2);
+    EXPECT_LE(fine * UDP_FINE_TICK_MS, 300);
+}
+
+// A router that answered at once turns slow (0.3 s): its acknowledgement of
+// a message comes just as the repeat goes out, as if it answered the
+// repeat. The time-out still learns the new time within a few messages
+// instead of repeating every message for ever.
+TEST_F(AckLayer, ARouterThatTurnsSlowIsMeasuredAgain)
+{
+    for (int message = 0; message < 10; message++)
+        ASSERT_EQ(exchange(0), 1);
+    int repeats = 0;
+    for (int message = 0; message < 20; message++)
+        repeats += exchange(300 / UDP_FINE_TICK_MS) - 1;
+    EXPECT_LE(repeats, 3);
+    EXPECT_GT(lowstate_rtt().rto_ms, 300);
+    EXPECT_EQ(exchange(300 / UDP_FINE_TICK_MS), 1);
+}
+
 // Karn: the acknowledgement of a message that went out twice may answer
 // either copy, so it is no sample; the doubled time-out stays until a
 // message that went out once is acknowledged.
