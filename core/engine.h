@@ -236,9 +236,11 @@ void highstate_clear_next();
 //     acknowledges repeats: from then on it is asked under a new number,
 //     after an entry read, and the operation's check tells the second
 //     handling;
-//   (HIGHSTATE_ASK_AGAIN asks after the first that was acknowledged and not
-//   answered go out after an entry read as well: a router that takes a
-//   request with the bytes of its last one for a repeat answers it then);
+//   (a request of the open router asked so goes out after an entry read
+//   whenever the ask before was acknowledged and not answered: a router
+//   that takes a request with the bytes of its last one for a repeat, and
+//   only acknowledges a repeat, answers it then; the open is asked again
+//   after a close request instead, from its third ask on);
 //   - HIGHSTATE_ASK_BY_OPEN: the answer to the password: a router that took
 //     it and whose acceptance was lost asks for no password any more, so the
 //     open is asked again and its new challenge answered with the password

@@ -239,9 +239,12 @@ void reask_timeout()
         send_kept_request();
         break;
     default:
-        // The last ask was acknowledged and not answered either: the router
-        // may take the request for the one it had last.
-        if (highstate.state == HIGHSTATE_REQUEST_PENDING && highstate.asks > 2 &&
+        // The last ask was acknowledged and not answered: the router may
+        // take the same bytes for the request it had last, and a router that
+        // only acknowledges a repeat would never answer them. An entry read
+        // between costs one quick exchange; asked plainly first, every lost
+        // reply to such a router cost a second ask and the doubled wait.
+        if (highstate.state == HIGHSTATE_REQUEST_PENDING && highstate.asks > 1 &&
             highstate.request_acked)
             ask_with_read_between();
         else if (highstate.state == HIGHSTATE_OPENING && highstate.asks > 2 &&

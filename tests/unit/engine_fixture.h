@@ -157,6 +157,16 @@ public:
         fake_host_pump(0);
     }
 
+    // A request asked again goes after an entry read: the read is
+    // acknowledged (its reply is of no use) and the ask after it returned.
+    TestDatagram await_ask_after_read(RouterSocket& r)
+    {
+        TestDatagram read = await_sent(r);
+        EXPECT_EQ(test_frame_code(read.bytes), T_GET_ENTRY_REQUEST);
+        ack(r, read);
+        return await_sent(r);
+    }
+
     // Expects a numbered request of `code` at router 1 and acknowledges it.
     TestDatagram expect_acked(uint16_t code)
     {

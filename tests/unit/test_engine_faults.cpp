@@ -780,6 +780,33 @@ TEST_F(FaultyRouter, AReplyLostAfterAnotherIsAskedForAgainAsSoon)
     edited->ops->list_destroy(edited);
 }
 
+// A router that takes the same bytes as its last request for a repeat and
+// only acknowledges a repeat: a lost reply costs one ask, after an entry
+// read, about a second after the acknowledgement; asked plainly, the ask
+// would only be acknowledged.
+TEST_F(FaultyRouter, ALostReplyOfARouterThatOnlyAcknowledgesRepeatsCostsOneAsk)
+{
+    open_quietly();
+    script.repeat = Repeat::OnlyAck;
+    script.repeat_by_bytes = true;
+    out_count = 0;
+    script.lose_out = [](int n) { return n == 4; };  // the second put's reply
+    ListObject* old_copy = listhelp_new_route_list();
+    ListObject* edited = numbered_routes(6);
+    written = -1;
+    int start = now;
+    int handled_before = requests_handled;
+    highstate_put_route_data(on_written, edited, old_copy);
+    ASSERT_TRUE(run_until([] { return written != -1 || !fake_host_errors().empty(); }));
+    EXPECT_TRUE(errors().empty());
+    EXPECT_EQ(written, 6);
+    EXPECT_EQ(routes.size(), 6u);
+    EXPECT_LE(now - start, fine(1500));
+    EXPECT_EQ(requests_handled - handled_before, 6 + 2);  // the puts, the read, the put again
+    old_copy->ops->list_destroy(old_copy);
+    edited->ops->list_destroy(edited);
+}
+
 // A router that names the slot in its put replies: once two replies showed
 // it, a copy of the last reply is known by its slot, so a put after one the
 // router had twice goes out at once instead of after a wait for copies, and

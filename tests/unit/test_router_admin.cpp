@@ -452,12 +452,14 @@ TEST_F(RouterAdmin, ACopyOfAReplyAfterTheExchangeEndedIsDropped)
 }
 
 // A request whose reply is overdue is asked again: one that does the same
-// twice under a new number, one that changes the router on every arrival
-// first as the very datagram under its own number (a router that keeps its
-// replies answers it with the kept one), and, when two such repeats were
-// acknowledged and not answered either, under new numbers, each after an
-// entry read (the router only acknowledges repeats). When nothing comes, the
-// wait ends with 6 and the router is told.
+// twice under a new number after an entry read (a router that takes the
+// same bytes for a repeat of its last request would only acknowledge it),
+// one that changes the router on every arrival first as the very datagram
+// under its own number (a router that keeps its replies answers it with the
+// kept one), and, when two such repeats were acknowledged and not answered
+// either, under new numbers, each after an entry read (the router only
+// acknowledges repeats). When nothing comes, the wait ends with 6 and the
+// router is told.
 TEST_F(RouterAdmin, OverdueRepliesAreAskedForInTheWayTheRequestAllows)
 {
     struct Case {
@@ -490,7 +492,7 @@ TEST_F(RouterAdmin, OverdueRepliesAreAskedForInTheWayTheRequestAllows)
         // Each ask under a new number after an acknowledged, unanswered one
         // follows an entry read; a request asked under its own number is so
         // asked twice first.
-        size_t same = c.own_number ? 2 : 1;
+        size_t same = c.own_number ? 2 : 0;
         EXPECT_EQ(got_asks.reads, asked.size() - same);
         for (size_t i = 0; i < asked.size(); ++i) {
             const TestDatagram& d = asked[i];
@@ -514,7 +516,11 @@ TEST_F(RouterAdmin, LostSettingsReplyIsAskedForAgainAndItsLateCopyIsDropped)
     RouterSettings s{};
     highstate_put_router_data(on_done, &s);
     TestDatagram first = expect_acked(T_PUT_ROUTER_DATA_REQUEST);
-    // Asked again once the reply is overdue for this router.
+    // Asked again once the reply is overdue for this router, after an entry
+    // read.
+    TestDatagram read = await_sent(*r1);
+    ASSERT_EQ(test_frame_code(read.bytes), T_GET_ENTRY_REQUEST);
+    ack(*r1, read);
     TestDatagram again = await_sent(*r1);
     ASSERT_EQ(test_frame_code(again.bytes), T_PUT_ROUTER_DATA_REQUEST);
     ack(*r1, again);
@@ -534,12 +540,12 @@ TEST_F(RouterAdmin, UnansweredSettingsEndWithTimeout)
     const Bytes request = test_frame_payload(expect_acked(T_PUT_ROUTER_DATA_REQUEST).bytes);
     Asks asked = asks_of(tick_acking(HIGHSTATE_REPLY_TICKS), {0xFF, 0x00, 0x00});
     EXPECT_TRUE(errors().empty());
-    // Ever later (the time-out doubles), and a bounded number of times; from
-    // the second ask on, an entry read goes first (a router that only
-    // acknowledges what it had last would take the ask for that).
+    // Ever later (the time-out doubles), and a bounded number of times; an
+    // entry read goes before each (a router that only acknowledges what it
+    // had last would take the ask for that).
     ASSERT_GE(asked.asks.size(), 3u);
     ASSERT_LE(asked.asks.size(), size_t(HIGHSTATE_REASKS));
-    EXPECT_EQ(asked.reads, asked.asks.size() - 1);
+    EXPECT_EQ(asked.reads, asked.asks.size());
     EXPECT_TRUE(asked.read_before_each_later_ask);
     for (const TestDatagram& d : asked.asks)
         EXPECT_EQ(test_frame_payload(d.bytes), request);

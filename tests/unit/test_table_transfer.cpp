@@ -292,11 +292,11 @@ TEST_F(TableTransfer, UnansweredEntryRequestEndsWithTimeout)
     const Bytes request = test_frame_payload(expect_acked(T_GET_ENTRY_REQUEST).bytes);
     Asks asked = asks_of(tick_acking(HIGHSTATE_REPLY_TICKS), {0xFF, 0x00, 0x00});
     EXPECT_TRUE(errors().empty());
-    // Ever later (the time-out doubles), and a bounded number of times; from
-    // the second ask on, after a read of another entry.
+    // Ever later (the time-out doubles), and a bounded number of times, each
+    // after a read of another entry.
     ASSERT_GE(asked.asks.size(), 3u);
     ASSERT_LE(asked.asks.size(), size_t(HIGHSTATE_REASKS));
-    EXPECT_EQ(asked.reads, asked.asks.size() - 1);
+    EXPECT_EQ(asked.reads, asked.asks.size());
     EXPECT_TRUE(asked.read_before_each_later_ask);
     for (const TestDatagram& d : asked.asks)
         EXPECT_EQ(test_frame_payload(d.bytes), request);
@@ -307,7 +307,8 @@ TEST_F(TableTransfer, UnansweredEntryRequestEndsWithTimeout)
 }
 
 // The router acknowledged the request, but its reply was lost: the same
-// request goes again, under a new number, and the read completes.
+// request goes again, under a new number after an entry read, and the read
+// completes.
 TEST_F(TableTransfer, ALostEntryReplyIsAskedForAgainAndTheReadCompletes)
 {
     highstate_get_route_data(on_list, 2);
@@ -315,7 +316,7 @@ TEST_F(TableTransfer, ALostEntryReplyIsAskedForAgainAndTheReadCompletes)
     // Not before the second a router that answered at once so far may take.
     fake_host_fine_tick(1000 / UDP_FINE_TICK_MS - 1);
     EXPECT_TRUE(r1->quiet());
-    TestDatagram again = await_sent(*r1);
+    TestDatagram again = await_ask_after_read(*r1);
     ack(*r1, again);
     EXPECT_EQ(test_frame_payload(again.bytes), test_frame_payload(first.bytes));
     EXPECT_NE(test_frame_sequence(again.bytes), test_frame_sequence(first.bytes));
@@ -334,7 +335,7 @@ TEST_F(TableTransfer, ALateCopyOfAnEntryReplyAnswersNothing)
     highstate_get_route_data(on_list, 2);
     expect_acked(T_GET_ENTRY_REQUEST);
     // Asked again once the reply is overdue for this router.
-    TestDatagram reasked = await_sent(*r1);
+    TestDatagram reasked = await_ask_after_read(*r1);
     ASSERT_EQ(test_frame_code(reasked.bytes), T_GET_ENTRY_REQUEST);
     ack(*r1, reasked);
     send(*r1, T_GET_ENTRY_REPLY, route_reply('A', 0));
@@ -429,7 +430,7 @@ TEST_F(TableTransfer, ALateCopyOfARepeatedPutReplyDoesNotAnswerTheNextPut)
     ListObject* edited = keep(routes("XAB"));
     highstate_put_route_data(on_count, edited, old_copy);
     TestDatagram first = expect_acked(T_PUT_ENTRY_REQUEST);
-    TestDatagram again = await_sent(*r1);
+    TestDatagram again = await_ask_after_read(*r1);
     ack(*r1, again);
     EXPECT_EQ(test_frame_payload(again.bytes), test_frame_payload(first.bytes));
     send(*r1, T_PUT_ENTRY_REPLY, put_reply(0xF0, 0));
@@ -485,7 +486,7 @@ TEST_F(TableTransfer, ALostDeleteReplyIsAskedForAgain)
     TestDatagram first = expect_acked(T_PUT_ENTRY_REQUEST);
     EXPECT_EQ(test_frame_payload(first.bytes), (Bytes{0xF0, 0x00, 0x01}));
     // Asked again once the reply is overdue for this router.
-    TestDatagram again = await_sent(*r1);
+    TestDatagram again = await_ask_after_read(*r1);
     ASSERT_EQ(test_frame_code(again.bytes), T_PUT_ENTRY_REQUEST);
     ack(*r1, again);
     EXPECT_EQ(test_frame_payload(again.bytes), test_frame_payload(first.bytes));
