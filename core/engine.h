@@ -52,10 +52,10 @@ constexpr int HIGHSTATE_NO_TIMER = -1;      // a timer slot that holds nothing o
 // flash write), so before the first sample a reply is awaited three seconds,
 // and never less than one.
 constexpr RttLimits HIGHSTATE_REPLY_RTO = {
-    3000,              // initial_ms
-    1000,              // floor_ms
-    8000,              // ceiling_ms
-    UDP_FINE_TICK_MS,  // granularity_ms
+    3000,  // initial_ms
+    1000,  // floor_ms
+    8000,  // ceiling_ms
+    500,   // margin_ms: a repeat may be handled again
 };
 
 // Continuations of the awaited replies.

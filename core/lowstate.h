@@ -40,13 +40,14 @@ constexpr int LOWSTATE_ACK_LENGTH = 6;  // bytes of a whole acknowledgement
 // Retransmission time-out of the acknowledged layer. Before the router's
 // first acknowledgement a second comes well after any healthy router's
 // answer; the floor leaves a router acknowledging at once (measured as 0)
-// room for a busy moment, and the ceiling keeps the repeats at most four
-// ticks apart, as routers are promised.
+// room for a busy moment, the margin gives a steady router as much above
+// its own time, and the ceiling keeps the repeats at most four ticks apart,
+// as routers are promised.
 constexpr RttLimits LOWSTATE_RTO = {
-    1000,              // initial_ms
-    250,               // floor_ms
-    4000,              // ceiling_ms
-    UDP_FINE_TICK_MS,  // granularity_ms
+    1000,  // initial_ms
+    250,   // floor_ms
+    4000,  // ceiling_ms
+    250,   // margin_ms
 };
 constexpr int32_t LOWSTATE_BACKOFF_MS = 2000;  // repeats back off to this, or to the learned time
 constexpr int GIVE_UP_TICKS = 11;  // timer count of the give-up: LOWSTATE_NO_ACK on the 12th tick

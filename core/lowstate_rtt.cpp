@@ -49,8 +49,8 @@ void rtt_end_back_off(RttEstimate* estimate, const RttLimits& limits)
         return;
     }
     int32_t spread = 4 * estimate->rttvar_ms;
-    if (spread < limits.granularity_ms)
-        spread = limits.granularity_ms;
+    if (spread < limits.margin_ms)
+        spread = limits.margin_ms;
     estimate->rto_ms = clamp(estimate->srtt_ms + spread, limits);
 }
 

@@ -2,9 +2,10 @@
 // time-out: a smoothed round-trip time and its mean deviation from samples
 // of exchanges that went out once (a sample of a message sent twice cannot
 // tell which copy was answered), a time-out of the smoothed time plus four
-// deviations (at least the clock's resolution), doubled on each expiry and
-// held between a floor and a ceiling. The acknowledged layer keeps one for
-// acknowledgements, the engine one for replies; each gives its own limits.
+// deviations (at least a margin for the jitter of a steady router's timing),
+// doubled on each expiry and held between a floor and a ceiling. The
+// acknowledged layer keeps one for acknowledgements, the engine one for
+// replies; each gives its own limits.
 //
 // Times are milliseconds; the back end's clock counts fine ticks
 // (UDP_FINE_TICK_MS each), so a sample is a whole number of fine ticks and
@@ -14,10 +15,14 @@
 #include <cstdint>
 
 struct RttLimits {
-    int32_t initial_ms;      // the time-out before the first sample
-    int32_t floor_ms;        // never shorter
-    int32_t ceiling_ms;      // never longer, backed off or not
-    int32_t granularity_ms;  // the clock's resolution: added at least
+    int32_t initial_ms;  // the time-out before the first sample
+    int32_t floor_ms;    // never shorter
+    int32_t ceiling_ms;  // never longer, backed off or not
+    // Added at least to the smoothed time. A router that always takes the
+    // same time measures a deviation near 0, and then a time-out one clock
+    // resolution above its time repeats at the first late timer of the
+    // router or of a busy host: a repeat the router may handle again.
+    int32_t margin_ms;
 };
 
 struct RttEstimate {

@@ -94,11 +94,24 @@ void watch_reset_copy(uint16_t code, const uint8_t* data, int length)
 {
     AccountingCounters copy{};
     int position = reset_walk.watched;
-    if (code != GET_ACCOUNTING_REPLY || position < 0 || position >= MAX_LINE_TARGETS ||
+    // Only the wait for copies right after the reset can bring its second
+    // reply; later copies are of later exchanges (another line target's
+    // counters).
+    bool waiting = int32_t(highstate.drain_until - udp_fine_clock()) > 0;
+    if (!waiting || code != GET_ACCOUNTING_REPLY || position < 0 || position >= MAX_LINE_TARGETS ||
         !msg_parse_accounting(data, length, &copy))
         return;
     if (below(copy, reset_walk.watched_reply))
         reset_walk.doubtful[position] = true;
+}
+
+// The reset reply taken for the present position: a copy with lower
+// counters marks the position doubtful.
+void watch_copies_of(const AccountingCounters& taken)
+{
+    reset_walk.watched = highstate.count;
+    reset_walk.watched_reply = taken;
+    highstate.copy_watch = watch_reset_copy;
 }
 
 void send_accounting(uint8_t mode)
@@ -312,21 +325,29 @@ void highstate_help_accreset(const AccountingCounters* counters)
         // were reset.
         reset_walk.verifying = true;
         reset_walk.taken = *counters;
+        // The reset went out more than once before its reply came: the
+        // second reply of a router that handled it again comes while the
+        // plain read waits for copies.
+        if (highstate.answered_copies)
+            watch_copies_of(*counters);
         send_accounting(ACCOUNTING_READ);
         return;
     }
     int position = highstate.count;
-    if (position >= 0 && position < MAX_LINE_TARGETS)
-        reset_walk.doubtful[position] = below(*counters, reset_walk.bound);
+    // A copy seen while the reset was being checked may have marked it
+    // already.
+    if (position >= 0 && position < MAX_LINE_TARGETS && below(*counters, reset_walk.bound))
+        reset_walk.doubtful[position] = true;
     if (highstate_network_doubles()) {
         // The network doubles datagrams: the reset may reach the router
         // twice, and a router that handles it again answers each. The next
-        // request waits for such a copy (one reply time-out), and a copy
-        // with lower counters marks the position doubtful.
-        reset_walk.watched = position;
-        reset_walk.watched_reply = *counters;
-        highstate.copy_watch = watch_reset_copy;
+        // request waits for such a copy (one reply time-out).
+        watch_copies_of(*counters);
         highstate.drain_until = udp_fine_clock() + uint32_t(rtt_timeout_fine(highstate.reply_rtt));
+    } else if (highstate.answered_copies) {
+        // The reset itself went out more than once (its acknowledgement was
+        // late or lost); the engine already waits for copies of its reply.
+        watch_copies_of(*counters);
     }
     accounting_step(counters, ACCOUNTING_READ_RESET);
 }

@@ -33,6 +33,10 @@ int fine(int ms)
 struct Script {
     int ack_ms = 0;    // from a request's arrival to its acknowledgement
     int reply_ms = 0;  // ... to its reply
+    // Milliseconds the n-th acknowledgement, or reply (from 1), comes later
+    // still: the router's timers run late now and then.
+    std::function<int(int n)> ack_late = [](int) { return 0; };
+    std::function<int(int n)> reply_late = [](int) { return 0; };
     Repeat repeat = Repeat::AnswerAgain;
     Pick lose_in = none;   // datagrams to the router
     Pick lose_out = none;  // datagrams from the router
@@ -79,6 +83,8 @@ public:
     int now = 0;
     int in_count = 0;
     int out_count = 0;
+    int acks_sent = 0;
+    int replies_sent = 0;
     std::multimap<int, Bytes> to_engine;  // arrival fine tick: datagram
     std::multimap<int, Bytes> to_router;
 
@@ -105,7 +111,7 @@ public:
         requests_handled = repeats_seen = 0;
         last_request.clear();
         last_request_seq = 0;
-        now = in_count = out_count = 0;
+        now = in_count = out_count = acks_sent = replies_sent = 0;
         to_engine.clear();
         to_router.clear();
     }
@@ -189,7 +195,7 @@ public:
         if (code == T_ACK)
             return;
         if (seq != 0)
-            emit(test_frame_ack(seq), script.ack_ms);
+            emit(test_frame_ack(seq), script.ack_ms + script.ack_late(++acks_sent));
         if (code == T_CLOSE_REQUEST) {
             // The registration ends, and what it held with it.
             open = false;
@@ -216,7 +222,7 @@ public:
                 return;
             if (script.repeat == Repeat::AnswerAgain) {
                 if (!kept[seq].empty())
-                    emit(kept[seq], script.reply_ms);
+                    emit(kept[seq], script.reply_ms + script.reply_late(++replies_sent));
                 return;
             }
         }
@@ -224,7 +230,7 @@ public:
         Bytes reply = handle(code, test_frame_payload(d));
         kept[seq] = reply;
         if (!reply.empty())
-            emit(reply, script.reply_ms);
+            emit(reply, script.reply_ms + script.reply_late(++replies_sent));
     }
 
     // One fine tick of the whole world.
@@ -384,9 +390,10 @@ TEST_F(FaultyRouter, ReadAndResetGivesEachLineTargetItsOwnCountersOrSaysTheyAreD
         // A router that resets again: the second reply is below the plain read.
         {"lost acknowledgement and reply, handled again", 250, 250, Repeat::HandleAgain, 4,
          [](int n) { return n == 3 || n == 4; }, true},
-        // Its reply shows that the reset arrived: it is not sent again.
+        // Its reply comes after the reset went out again: the router reset
+        // twice, and the second reply, below the first, says so.
         {"lost acknowledgement, handled again", 250, 500, Repeat::HandleAgain, 4,
-         [](int n) { return n == 3; }, false},
+         [](int n) { return n == 3; }, true},
         // The reply is lost and a repeat only acknowledged: asked anew, the
         // router resets again, and the walk goes on.
         {"lost reply, repeats only acknowledged", 250, 250, Repeat::OnlyAck, 4,
@@ -561,6 +568,71 @@ TEST_F(FaultyRouter, AResetReplyTakenBeforeItsAcknowledgementIsCheckedByAPlainRe
         EXPECT_EQ(resets[position], 1) << "position " << position;
     }
     lines->ops->list_destroy(lines);
+}
+
+// A router that takes 0.3 s to acknowledge and 2.5 s to answer, every
+// time, except that now and then its timers run late (an acknowledgement
+// 150 ms, a reply 400 ms): its steady times must not bring it a repeat,
+// which it might handle again. Every counter is read and reset once.
+TEST_F(FaultyRouter, ASteadySlowRouterWhoseTimersRunLateNowAndThenGetsNoRepeat)
+{
+    for (Repeat repeat : {Repeat::AnswerAgain, Repeat::HandleAgain, Repeat::OnlyAck}) {
+        SCOPED_TRACE("mode " + std::to_string(int(repeat)));
+        fresh();
+        open_quietly();
+        script.ack_ms = 300;
+        script.reply_ms = 2500;
+        script.ack_late = [](int n) { return n % 5 == 0 ? 150 : 0; };
+        script.reply_late = [](int n) { return n % 4 == 0 ? 400 : 0; };
+        script.repeat = repeat;
+        ListObject* lines = line_list(8);
+        ASSERT_TRUE(run_walk(*this, highstate_get_acc_reset, lines));
+        EXPECT_TRUE(errors().empty());
+        EXPECT_EQ(repeats_seen, 0);
+        int position = 0;
+        for (ListNode* n = lines->head; n != nullptr; n = n->next, ++position) {
+            EXPECT_FALSE(highstate_counters_doubtful(position)) << "position " << position;
+            EXPECT_EQ(static_cast<LineTarget*>(n->element)->counters.charge, own_charge(position));
+            EXPECT_EQ(resets[position], 1) << "position " << position;
+        }
+        lines->ops->list_destroy(lines);
+    }
+}
+
+// The acknowledgement of the first reset comes 1.5 s late, so the reset
+// goes out twice on a network that doubles nothing. A router that handles
+// the repeat again resets twice: the second reply, below the first, marks
+// that line target doubtful (what was counted between the two resets is
+// gone). One that answers or only acknowledges the repeat reset once, and
+// its values stand.
+TEST_F(FaultyRouter, AResetSentTwiceIsDoubtfulWhenTheRouterHandledItTwice)
+{
+    for (Repeat repeat : {Repeat::HandleAgain, Repeat::AnswerAgain, Repeat::OnlyAck}) {
+        bool twice = repeat == Repeat::HandleAgain;
+        SCOPED_TRACE("mode " + std::to_string(int(repeat)));
+        fresh();
+        open_quietly();
+        script.ack_ms = 300;
+        script.reply_ms = 2500;
+        // Acknowledgements: 1 the plain read's, 2 the reset's.
+        script.ack_late = [](int n) { return n == 2 ? 1500 : 0; };
+        script.repeat = repeat;
+        ListObject* lines = line_list(2);
+        ASSERT_TRUE(run_walk(*this, highstate_get_acc_reset, lines));
+        EXPECT_TRUE(errors().empty());
+        EXPECT_GE(repeats_seen, 1);
+        EXPECT_EQ(resets[0], twice ? 2 : 1);
+        EXPECT_EQ(highstate_counters_doubtful(0) != 0, twice);
+        if (!twice) {
+            EXPECT_EQ(static_cast<LineTarget*>(lines->head->element)->counters.charge,
+                      own_charge(0));
+        }
+        EXPECT_FALSE(highstate_counters_doubtful(1));
+        EXPECT_EQ(static_cast<LineTarget*>(lines->head->next->element)->counters.charge,
+                  own_charge(1));
+        EXPECT_EQ(resets[1], 1);
+        lines->ops->list_destroy(lines);
+    }
 }
 
 // On a network seen to double datagrams, the reset of the first line target

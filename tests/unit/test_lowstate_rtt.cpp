@@ -35,16 +35,17 @@ TEST(RttEstimate, FollowsTheSmoothedTimeAndItsDeviationWithinTheLimits)
         {"a sample ends the back-off", {0, BACK_OFF, BACK_OFF, 0}, 0, 0, 250},
         {"a loss ends it without a sample", {250, BACK_OFF, BACK_OFF, END}, 250, 125, 750},
         {"before any sample, back to the initial time-out", {BACK_OFF, END}, 0, 0, 1000},
-        {"a slow router settles just above its time",
+        {"a slow router settles a margin above its time",
          {1500, 1500, 1500, 1500, 1500, 1500, 1500, 1500, 1500, 1500, 1500, 1500},
          1500,
          30,
-         1620},
-        {"a steady router: at least the clock's resolution above its time",
+         1500 + LOWSTATE_RTO.margin_ms},
+        {"a steady router: the margin above its time, whatever its deviation",
          {400, 400, 400, 400, 400, 400, 400, 400, 400, 400, 400, 400, 400, 400, 400, 400},
          400,
          1,
-         400 + UDP_FINE_TICK_MS},
+         400 + LOWSTATE_RTO.margin_ms},
+        {"a wide deviation counts above the margin", {0, 600}, 75, 150, 75 + 4 * 150},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
