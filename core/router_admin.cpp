@@ -87,9 +87,23 @@ bool below(const AccountingCounters& got, const AccountingCounters& bound)
            got.bytes_in < bound.bytes_in;
 }
 
-// A copy of a reset reply that comes after the one taken: lower counters
-// show that the router handled the reset again (the network brought it
-// twice), and what it had counted in between is gone.
+bool same(const AccountingCounters& a, const AccountingCounters& b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool nothing_counted(const AccountingCounters& c)
+{
+    return same(c, AccountingCounters{});
+}
+
+// A reply to the reset that comes after the one taken, while the engine
+// waits for copies. The same counters again are a copy (the network's, or
+// a router's kept reply); the plain read's counters may be a late copy of
+// its reply. Counters all 0 are the reply of a router that handled the
+// reset again and had counted nothing since the first: nothing was lost.
+// Any other counters are a second reset's, and what the router had counted
+// between the two is gone: the position is doubtful.
 void watch_reset_copy(uint16_t code, const uint8_t* data, int length)
 {
     AccountingCounters copy{};
@@ -101,12 +115,14 @@ void watch_reset_copy(uint16_t code, const uint8_t* data, int length)
     if (!waiting || code != GET_ACCOUNTING_REPLY || position < 0 || position >= MAX_LINE_TARGETS ||
         !msg_parse_accounting(data, length, &copy))
         return;
-    if (below(copy, reset_walk.watched_reply))
-        reset_walk.doubtful[position] = true;
+    if (same(copy, reset_walk.watched_reply) || same(copy, reset_walk.bound) ||
+        nothing_counted(copy))
+        return;
+    reset_walk.doubtful[position] = true;
 }
 
-// The reset reply taken for the present position: a copy with lower
-// counters marks the position doubtful.
+// The reset reply taken for the present position: the replies after it
+// are compared with it (watch_reset_copy).
 void watch_copies_of(const AccountingCounters& taken)
 {
     reset_walk.watched = highstate.count;

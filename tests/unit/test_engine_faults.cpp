@@ -49,6 +49,9 @@ struct Script {
     // count as a repeat.
     bool repeat_by_bytes = false;
     bool put_names_slot = true;  // a put reply names the slot put, or leaves it 0
+    // Charge units every line target counts while the router handles one
+    // request (its connections go on meanwhile).
+    uint32_t charge_per_request = 0;
 };
 
 constexpr const char* PASSWORD = "secret";
@@ -72,6 +75,7 @@ public:
     bool open = false;
     AccountingCounters counters[LINES] = {};
     int resets[LINES] = {};
+    uint32_t cleared[LINES] = {};    // charge units its resets cleared, together
     std::map<int, Bytes> routes;     // index: PUT_ENTRY_REQUEST payload
     std::map<uint16_t, Bytes> kept;  // request number: the reply sent
     std::set<uint16_t> handled;
@@ -104,6 +108,7 @@ public:
             counters[i] = AccountingCounters{};
             counters[i].charge = own_charge(i);
             resets[i] = 0;
+            cleared[i] = 0;
         }
         routes.clear();
         kept.clear();
@@ -131,6 +136,8 @@ public:
     Bytes handle(uint16_t code, const Bytes& p)
     {
         ++requests_handled;
+        for (AccountingCounters& c : counters)
+            c.charge += script.charge_per_request;
         switch (code) {
         case T_OPEN_REQUEST: {
             challenge = next_seed;
@@ -159,6 +166,7 @@ public:
                 reply.insert(reply.end(),
                              {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
             if (p[0] == ACCOUNTING_READ_RESET) {
+                cleared[position] += c.charge;
                 counters[position] = AccountingCounters{};
                 ++resets[position];
             }
@@ -407,6 +415,8 @@ TEST_F(FaultyRouter, ReadAndResetGivesEachLineTargetItsOwnCountersOrSaysTheyAreD
         script.reply_ms = c.reply_ms;
         script.repeat = c.repeat;
         script.lose_out = c.lose_out;
+        // The line targets count on, so a second reset clears something.
+        script.charge_per_request = 1;
         out_count = 0;
         ListObject* lines = line_list(c.targets);
         ASSERT_TRUE(run_walk(*this, highstate_get_acc_reset, lines));
@@ -420,7 +430,8 @@ TEST_F(FaultyRouter, ReadAndResetGivesEachLineTargetItsOwnCountersOrSaysTheyAreD
                 doubted = true;
                 EXPECT_GT(resets[position], 1) << "position " << position;
             } else {
-                EXPECT_EQ(charge, own_charge(position)) << "position " << position;
+                EXPECT_EQ(charge, cleared[position]) << "position " << position;
+                EXPECT_EQ(resets[position], 1) << "position " << position;
             }
         }
         EXPECT_EQ(doubted, c.some_doubtful);
@@ -601,35 +612,48 @@ TEST_F(FaultyRouter, ASteadySlowRouterWhoseTimersRunLateNowAndThenGetsNoRepeat)
 
 // The acknowledgement of the first reset comes 1.5 s late, so the reset
 // goes out twice on a network that doubles nothing. A router that handles
-// the repeat again resets twice: the second reply, below the first, marks
-// that line target doubtful (what was counted between the two resets is
-// gone). One that answers or only acknowledges the repeat reset once, and
-// its values stand.
-TEST_F(FaultyRouter, AResetSentTwiceIsDoubtfulWhenTheRouterHandledItTwice)
+// the repeat again resets twice: when its line targets counted meanwhile,
+// the second reply shows what the first reset left and the second cleared
+// (gone with the values shown): that line target is doubtful. When they
+// counted nothing, the second reply is all 0 and nothing was lost. A router
+// that answers or only acknowledges the repeat reset once. Whatever is not
+// doubtful shows exactly what the router cleared.
+TEST_F(FaultyRouter, AResetSentTwiceIsDoubtfulWhenTheSecondResetClearedCounts)
 {
-    for (Repeat repeat : {Repeat::HandleAgain, Repeat::AnswerAgain, Repeat::OnlyAck}) {
-        bool twice = repeat == Repeat::HandleAgain;
-        SCOPED_TRACE("mode " + std::to_string(int(repeat)));
+    const struct {
+        Repeat repeat;
+        uint32_t charge_per_request;
+        int resets;
+        bool doubtful;
+    } cases[] = {
+        {Repeat::HandleAgain, 1, 2, true},
+        {Repeat::HandleAgain, 0, 2, false},
+        {Repeat::AnswerAgain, 1, 1, false},
+        {Repeat::OnlyAck, 1, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(int(c.repeat)) + ", counting " +
+                     std::to_string(c.charge_per_request));
         fresh();
         open_quietly();
         script.ack_ms = 300;
         script.reply_ms = 2500;
         // Acknowledgements: 1 the plain read's, 2 the reset's.
         script.ack_late = [](int n) { return n == 2 ? 1500 : 0; };
-        script.repeat = repeat;
+        script.repeat = c.repeat;
+        script.charge_per_request = c.charge_per_request;
         ListObject* lines = line_list(2);
         ASSERT_TRUE(run_walk(*this, highstate_get_acc_reset, lines));
         EXPECT_TRUE(errors().empty());
         EXPECT_GE(repeats_seen, 1);
-        EXPECT_EQ(resets[0], twice ? 2 : 1);
-        EXPECT_EQ(highstate_counters_doubtful(0) != 0, twice);
-        if (!twice) {
-            EXPECT_EQ(static_cast<LineTarget*>(lines->head->element)->counters.charge,
-                      own_charge(0));
+        EXPECT_EQ(resets[0], c.resets);
+        EXPECT_EQ(highstate_counters_doubtful(0) != 0, c.doubtful);
+        if (!c.doubtful) {
+            EXPECT_EQ(static_cast<LineTarget*>(lines->head->element)->counters.charge, cleared[0]);
         }
         EXPECT_FALSE(highstate_counters_doubtful(1));
         EXPECT_EQ(static_cast<LineTarget*>(lines->head->next->element)->counters.charge,
-                  own_charge(1));
+                  cleared[1]);
         EXPECT_EQ(resets[1], 1);
         lines->ops->list_destroy(lines);
     }
@@ -637,9 +661,9 @@ TEST_F(FaultyRouter, AResetSentTwiceIsDoubtfulWhenTheRouterHandledItTwice)
 
 // On a network seen to double datagrams, the reset of the first line target
 // reaches the router twice. A router that handles it again resets twice,
-// and the copy of its reply with lower counters marks that line target
-// doubtful; one that answers the copy with its kept reply reset once, and
-// its values stand.
+// and its second reply, with what its line targets counted between the two
+// resets, marks that line target doubtful; one that answers the copy with
+// its kept reply reset once, and its values stand.
 TEST_F(FaultyRouter, AResetTheNetworkBroughtTwiceIsDoubtfulOnlyWhenHandledTwice)
 {
     for (Repeat repeat : {Repeat::HandleAgain, Repeat::AnswerAgain}) {
@@ -655,13 +679,18 @@ TEST_F(FaultyRouter, AResetTheNetworkBroughtTwiceIsDoubtfulOnlyWhenHandledTwice)
         script.twice_in = [](int n) { return n == 2; };
         script.twice_ms = 0;
         script.repeat = repeat;
+        script.charge_per_request = 1;
         ListObject* lines = line_list(2);
         ASSERT_TRUE(run_walk(*this, highstate_get_acc_reset, lines));
         EXPECT_TRUE(errors().empty());
         EXPECT_EQ(resets[0], twice ? 2 : 1);
         EXPECT_EQ(highstate_counters_doubtful(0) != 0, twice);
+        if (!twice) {
+            EXPECT_EQ(static_cast<LineTarget*>(lines->head->element)->counters.charge, cleared[0]);
+        }
         EXPECT_FALSE(highstate_counters_doubtful(1));
-        EXPECT_EQ(static_cast<LineTarget*>(lines->head->next->element)->counters.charge, 201u);
+        EXPECT_EQ(static_cast<LineTarget*>(lines->head->next->element)->counters.charge,
+                  cleared[1]);
         lines->ops->list_destroy(lines);
     }
 }
