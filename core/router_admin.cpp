@@ -74,7 +74,10 @@ struct ResetWalk {
     bool verifying;                    // the plain read after a reset reply taken unacknowledged
     AccountingCounters taken;          // that reply
     int watched;                       // the position whose reset reply copies are compared ...
-    AccountingCounters watched_reply;  // ... with the reply taken for it
+    AccountingCounters watched_reply;  // ... with the reply taken for it ...
+    LineTarget* watched_target;        // ... whose counters that reply filled
+    bool second_taken;                 // the reply taken showed nothing counted: it may be a
+                                       // second reset's that overtook the first's
     bool doubtful[MAX_LINE_TARGETS];   // by position
 };
 ResetWalk reset_walk = {};
@@ -99,11 +102,14 @@ bool nothing_counted(const AccountingCounters& c)
 
 // A reply to the reset that comes after the one taken, while the engine
 // waits for copies. The same counters again are a copy (the network's, or
-// a router's kept reply); the plain read's counters may be a late copy of
-// its reply. Counters all 0 are the reply of a router that handled the
-// reset again and had counted nothing since the first: nothing was lost.
-// Any other counters are a second reset's, and what the router had counted
-// between the two is gone: the position is doubtful.
+// a router's kept reply). Counters all 0 are the reply of a router that
+// handled the reset again and had counted nothing since the first: nothing
+// was lost. When the reply taken was such a one (the second overtook the
+// first on the way), a reply not below the plain read is the first reset's:
+// its counters are the line target's. The plain read's counters may be a
+// late copy of its reply. Any other counters are a second reset's, and
+// what the router had counted between the two is gone: the position is
+// doubtful.
 void watch_reset_copy(uint16_t code, const uint8_t* data, int length)
 {
     AccountingCounters copy{};
@@ -113,11 +119,23 @@ void watch_reset_copy(uint16_t code, const uint8_t* data, int length)
     // counters).
     bool waiting = int32_t(highstate.drain_until - udp_fine_clock()) > 0;
     if (!waiting || code != GET_ACCOUNTING_REPLY || position < 0 || position >= MAX_LINE_TARGETS ||
-        !msg_parse_accounting(data, length, &copy))
+        highstate.list_new == nullptr || !msg_parse_accounting(data, length, &copy))
         return;
-    if (same(copy, reset_walk.watched_reply) || same(copy, reset_walk.bound) ||
-        nothing_counted(copy))
+    if (same(copy, reset_walk.watched_reply) || nothing_counted(copy))
         return;
+    if (reset_walk.second_taken && !below(copy, reset_walk.bound)) {
+        reset_walk.second_taken = false;
+        reset_walk.watched_reply = copy;
+        if (reset_walk.verifying)
+            reset_walk.taken = copy;
+        else if (reset_walk.watched_target != nullptr)
+            reset_walk.watched_target->counters = copy;
+        reset_walk.doubtful[position] = false;
+        return;
+    }
+    if (same(copy, reset_walk.bound))
+        return;
+    reset_walk.second_taken = false;
     reset_walk.doubtful[position] = true;
 }
 
@@ -125,8 +143,11 @@ void watch_reset_copy(uint16_t code, const uint8_t* data, int length)
 // are compared with it (watch_reset_copy).
 void watch_copies_of(const AccountingCounters& taken)
 {
+    ListNode* node = highstate.cur_new;
     reset_walk.watched = highstate.count;
     reset_walk.watched_reply = taken;
+    reset_walk.watched_target = node != nullptr ? static_cast<LineTarget*>(node->element) : nullptr;
+    reset_walk.second_taken = nothing_counted(taken);
     highstate.copy_watch = watch_reset_copy;
 }
 

@@ -695,6 +695,57 @@ TEST_F(FaultyRouter, AResetTheNetworkBroughtTwiceIsDoubtfulOnlyWhenHandledTwice)
     }
 }
 
+// The network brings the reset of the first line target twice and holds
+// the first reply back, so the second reply overtakes it. From a router
+// that handles the copy again and counted nothing between, the second
+// reply shows all 0: the first reply, which comes after it, holds the line
+// target's counters. When the router counted meanwhile, what the second
+// reset cleared is gone: doubtful. A router that answers the copy with its
+// kept reply reset once.
+TEST_F(FaultyRouter, ASecondResetReplyThatOvertakesTheFirstLeavesTheFirstsCounters)
+{
+    const struct {
+        Repeat repeat;
+        uint32_t charge_per_request;
+        int resets;
+        bool doubtful;
+    } cases[] = {
+        {Repeat::HandleAgain, 0, 2, false},
+        {Repeat::HandleAgain, 1, 2, true},
+        {Repeat::AnswerAgain, 1, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(int(c.repeat)) + ", counting " +
+                     std::to_string(c.charge_per_request));
+        fresh();
+        open_quietly();
+        in_count = out_count = 0;
+        // To the router: 1 and 2 the plain read and the reset of the first
+        // line target. From the router: 1 the read's acknowledgement,
+        // doubled (the network is known to double), 4 the first reply to
+        // the reset, held back.
+        script.twice_out = [](int n) { return n == 1; };
+        script.twice_in = [](int n) { return n == 2; };
+        script.twice_ms = 0;
+        script.late_out = [](int n) { return n == 4; };
+        script.late_ms = 100;
+        script.repeat = c.repeat;
+        script.charge_per_request = c.charge_per_request;
+        ListObject* lines = line_list(2);
+        ASSERT_TRUE(run_walk(*this, highstate_get_acc_reset, lines));
+        EXPECT_TRUE(errors().empty());
+        EXPECT_EQ(resets[0], c.resets);
+        EXPECT_EQ(highstate_counters_doubtful(0) != 0, c.doubtful);
+        if (!c.doubtful) {
+            EXPECT_EQ(static_cast<LineTarget*>(lines->head->element)->counters.charge, cleared[0]);
+        }
+        EXPECT_FALSE(highstate_counters_doubtful(1));
+        EXPECT_EQ(static_cast<LineTarget*>(lines->head->next->element)->counters.charge,
+                  cleared[1]);
+        lines->ops->list_destroy(lines);
+    }
+}
+
 // The password change reaches a router that takes 0.2 s; its
 // acknowledgement may be lost, so that the router has the request twice
 // and, handling it again, refuses the second arrival. The change the router
