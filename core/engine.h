@@ -39,9 +39,10 @@ constexpr int HIGHSTATE_REOPENS = 2;         // opens asked again after a refusa
                                              // challenge the router had replaced
 constexpr int HIGHSTATE_CLOSE_GAP_MS = 250;  // from a close request to the open asked after it
 constexpr int HIGHSTATE_REQUEST_MAX = 160;   // payload bytes of a request kept for asking again
-constexpr int HIGHSTATE_EARLY_MAX = 64;   // payload bytes of a reply kept until its acknowledgement
-constexpr int HIGHSTATE_SCAN_TICKS = 3;   // scan: requests at once, on ticks 2 and 3, end on 4
-constexpr int HIGHSTATE_QUERY_TICKS = 2;  // state query: at once and on tick 2, end on 3
+constexpr int HIGHSTATE_EARLY_MAX = 64;  // payload bytes of a reply kept until its acknowledgement
+constexpr int HIGHSTATE_REPLACED_MAX = 3;   // other early replies it replaced, kept for a look
+constexpr int HIGHSTATE_SCAN_TICKS = 3;     // scan: requests at once, on ticks 2 and 3, end on 4
+constexpr int HIGHSTATE_QUERY_TICKS = 2;    // state query: at once and on tick 2, end on 3
 constexpr int HIGHSTATE_RESCAN_TICKS = 3;   // reset, restart: a scan every 4th tick
 constexpr int HIGHSTATE_RESET_TICKS = 120;  // reset: error 14 on the 121st tick
 constexpr int HIGHSTATE_NO_TIMER = -1;      // a timer slot that holds nothing of ours
@@ -158,6 +159,14 @@ struct HighstateContext {
     int32_t early_sent;       // ... how often the request had gone out when it came ...
     int32_t early_length;
     uint8_t early_data[HIGHSTATE_EARLY_MAX];
+    // Early replies unlike the one held that it replaced: the request may
+    // have been handled more than once (the router's other replies).
+    int32_t replaced_count;
+    struct {
+        uint16_t code;
+        int32_t length;
+        uint8_t data[HIGHSTATE_EARLY_MAX];
+    } replaced[HIGHSTATE_REPLACED_MAX];
     int32_t put_echo;       // the open router names the slot in its put replies: 1 yes (seen for
                             // two slots), -1 no, 0 not known yet
     uint32_t put_echo_key;  // the slot the first put reply naming its own slot named
@@ -281,6 +290,11 @@ int highstate_send_request(uint32_t address, uint16_t code, const void* data, in
 // replaces it (the earlier is the likelier copy); the next request, or the
 // end of the wait, drops it.
 void highstate_hold_early_reply(uint16_t code, const uint8_t* data, int length);
+
+// While the reply held early is being taken: calls `fn` with each early
+// reply unlike it that it replaced (at most HIGHSTATE_REPLACED_MAX).
+void highstate_each_replaced_early_reply(void (*fn)(uint16_t code, const uint8_t* data,
+                                                    int length));
 
 // 1 when the network was seen to bring a datagram twice (a message sent once
 // and acknowledged twice, a copy that nothing of ours explains).

@@ -79,6 +79,7 @@ void take_early_reply()
     std::memcpy(data, highstate.early_data, size_t(length));
     highstate.early_held = 0;
     highstate_receive(highstate.router_addr, highstate.early_code, 0, data, length);
+    highstate.replaced_count = 0;
 }
 
 // Sends the awaited request as it is kept (a new number). Returns the
@@ -92,6 +93,7 @@ int send_kept_request()
     // the new request must first be known to have arrived: a copy of the
     // previous reply could stand in for it. Only the reply to it counts.
     highstate.early_held = 0;
+    highstate.replaced_count = 0;
     int result = lowstate_send(highstate.request_addr, highstate.request_code,
                                highstate.request_length > 0 ? highstate.request_data : nullptr,
                                highstate.request_length, 1, request_acked);
@@ -148,6 +150,7 @@ void ask_with_read_between()
     int n = msg_pack_get_entry(payload, sizeof payload, table, 0);
     highstate.request_acked = 0;
     highstate.early_held = 0;
+    highstate.replaced_count = 0;
     int result =
         lowstate_send(highstate.request_addr, GET_ENTRY_REQUEST, payload, n, 1, between_acked);
     if (result > 0) {
@@ -398,12 +401,27 @@ void highstate_hold_early_reply(uint16_t code, const uint8_t* data, int length)
     int n = data != nullptr && length > 0 ? length : 0;
     if (n > HIGHSTATE_EARLY_MAX)
         n = HIGHSTATE_EARLY_MAX;
+    bool unlike = highstate.early_held &&
+                  (code != highstate.early_code || n != highstate.early_length ||
+                   (n > 0 && std::memcmp(data, highstate.early_data, size_t(n)) != 0));
+    if (unlike && highstate.replaced_count < HIGHSTATE_REPLACED_MAX) {
+        auto& kept = highstate.replaced[highstate.replaced_count++];
+        kept.code = highstate.early_code;
+        kept.length = highstate.early_length;
+        std::memcpy(kept.data, highstate.early_data, sizeof kept.data);
+    }
     if (n > 0)
         std::memcpy(highstate.early_data, data, size_t(n));
     highstate.early_length = n;
     highstate.early_code = code;
     highstate.early_sent = lowstate_transmissions();
     highstate.early_held = 1;
+}
+
+void highstate_each_replaced_early_reply(void (*fn)(uint16_t code, const uint8_t* data, int length))
+{
+    for (int i = 0; i < highstate.replaced_count && i < HIGHSTATE_REPLACED_MAX; ++i)
+        fn(highstate.replaced[i].code, highstate.replaced[i].data, highstate.replaced[i].length);
 }
 
 void highstate_reply_arrived()
@@ -463,6 +481,7 @@ void highstate_drop_operation()
     highstate.reopens = 0;
     highstate.between_key = 0;
     highstate.copy_watch = nullptr;
+    highstate.replaced_count = 0;
     std::memset(highstate.tables_answered, 0, sizeof highstate.tables_answered);
     highstate.put_echo = 0;
     highstate.put_echo_key = 0;

@@ -110,15 +110,11 @@ bool nothing_counted(const AccountingCounters& c)
 // late copy of its reply. Any other counters are a second reset's, and
 // what the router had counted between the two is gone: the position is
 // doubtful.
-void watch_reset_copy(uint16_t code, const uint8_t* data, int length)
+void judge_reset_copy(uint16_t code, const uint8_t* data, int length)
 {
     AccountingCounters copy{};
     int position = reset_walk.watched;
-    // Only the wait for copies right after the reset can bring its second
-    // reply; later copies are of later exchanges (another line target's
-    // counters).
-    bool waiting = int32_t(highstate.drain_until - udp_fine_clock()) > 0;
-    if (!waiting || code != GET_ACCOUNTING_REPLY || position < 0 || position >= MAX_LINE_TARGETS ||
+    if (code != GET_ACCOUNTING_REPLY || position < 0 || position >= MAX_LINE_TARGETS ||
         highstate.list_new == nullptr || !msg_parse_accounting(data, length, &copy))
         return;
     if (same(copy, reset_walk.watched_reply) || nothing_counted(copy))
@@ -137,6 +133,15 @@ void watch_reset_copy(uint16_t code, const uint8_t* data, int length)
         return;
     reset_walk.second_taken = false;
     reset_walk.doubtful[position] = true;
+}
+
+// A reply dropped as a copy: only the wait for copies right after the
+// reset can bring its second reply; later copies are of later exchanges
+// (another line target's counters).
+void watch_reset_copy(uint16_t code, const uint8_t* data, int length)
+{
+    if (int32_t(highstate.drain_until - udp_fine_clock()) > 0)
+        judge_reset_copy(code, data, length);
 }
 
 // The reset reply taken for the present position: the replies after it
@@ -353,6 +358,10 @@ void highstate_help_accreset(const AccountingCounters* counters)
             send_accounting(ACCOUNTING_READ_RESET);
             return;
         }
+        // Other replies that came before this read was acknowledged may be
+        // the reset's second reply (the network brought it twice before the
+        // engine knew it doubles datagrams).
+        highstate_each_replaced_early_reply(judge_reset_copy);
         counters = &reset_walk.taken;
     } else if (highstate.taken_unacked) {
         // The reply came before the reset's acknowledgement, and nothing but
@@ -362,11 +371,10 @@ void highstate_help_accreset(const AccountingCounters* counters)
         // were reset.
         reset_walk.verifying = true;
         reset_walk.taken = *counters;
-        // The reset went out more than once before its reply came: the
-        // second reply of a router that handled it again comes while the
-        // plain read waits for copies.
-        if (highstate.answered_copies)
-            watch_copies_of(*counters);
+        // A second reply of a router that handled the reset again (it went
+        // out more than once, or the network brought it twice) comes while
+        // the plain read waits for copies, or before it is acknowledged.
+        watch_copies_of(*counters);
         send_accounting(ACCOUNTING_READ);
         return;
     }
@@ -378,15 +386,22 @@ void highstate_help_accreset(const AccountingCounters* counters)
     if (highstate_network_doubles()) {
         // The network doubles datagrams: the reset may reach the router
         // twice, and a router that handles it again answers each. The next
-        // request waits for such a copy (one reply time-out).
+        // request waits for such a copy (one reply time-out). Other replies
+        // that came before the acknowledgement, with the one taken, count
+        // as such copies.
         watch_copies_of(*counters);
         highstate.drain_until = udp_fine_clock() + uint32_t(rtt_timeout_fine(highstate.reply_rtt));
+        highstate_each_replaced_early_reply(judge_reset_copy);
     } else if (highstate.answered_copies) {
         // The reset itself went out more than once (its acknowledgement was
         // late or lost); the engine already waits for copies of its reply.
         watch_copies_of(*counters);
     }
-    accounting_step(counters, ACCOUNTING_READ_RESET);
+    // An earlier reply may have taken the place of the one taken.
+    AccountingCounters shown = *counters;
+    if (highstate.copy_watch != nullptr && reset_walk.watched == position)
+        shown = reset_walk.watched_reply;
+    accounting_step(&shown, ACCOUNTING_READ_RESET);
 }
 
 void highstate_start_linemon(LineMonitorCallback fn)

@@ -49,8 +49,9 @@ struct Script {
     // count as a repeat.
     bool repeat_by_bytes = false;
     bool put_names_slot = true;  // a put reply names the slot put, or leaves it 0
-    // Charge units every line target counts while the router handles one
-    // request (its connections go on meanwhile).
+    // Charge units every line target counts while the router handles a
+    // request, times the requests it handled so far (its connections go on
+    // meanwhile, each pause unlike the one before).
     uint32_t charge_per_request = 0;
 };
 
@@ -137,7 +138,7 @@ public:
     {
         ++requests_handled;
         for (AccountingCounters& c : counters)
-            c.charge += script.charge_per_request;
+            c.charge += script.charge_per_request * uint32_t(requests_handled);
         switch (code) {
         case T_OPEN_REQUEST: {
             challenge = next_seed;
@@ -737,6 +738,41 @@ TEST_F(FaultyRouter, ASecondResetReplyThatOvertakesTheFirstLeavesTheFirstsCounte
         EXPECT_EQ(resets[0], c.resets);
         EXPECT_EQ(highstate_counters_doubtful(0) != 0, c.doubtful);
         if (!c.doubtful) {
+            EXPECT_EQ(static_cast<LineTarget*>(lines->head->element)->counters.charge, cleared[0]);
+        }
+        EXPECT_FALSE(highstate_counters_doubtful(1));
+        EXPECT_EQ(static_cast<LineTarget*>(lines->head->next->element)->counters.charge,
+                  cleared[1]);
+        lines->ops->list_destroy(lines);
+    }
+}
+
+// A router that answers before it acknowledges, on a network that brings
+// the reset of the first line target twice: both replies come before the
+// acknowledgement, the second (all 0, or what was counted between) last.
+// The first reply, which the second replaced while they waited for the
+// acknowledgement, still holds the line target's counters when nothing was
+// counted between; otherwise the position is doubtful.
+TEST_F(FaultyRouter, AResetReplyReplacedBeforeTheAcknowledgementIsNotLost)
+{
+    for (uint32_t counting : {0u, 1u}) {
+        SCOPED_TRACE("counting " + std::to_string(counting));
+        fresh();
+        open_quietly();
+        in_count = out_count = 0;
+        script.ack_ms = 100;
+        script.reply_ms = 0;
+        script.twice_out = [](int n) { return n == 1; };
+        script.twice_in = [](int n) { return n == 2; };
+        script.twice_ms = 0;
+        script.repeat = Repeat::HandleAgain;
+        script.charge_per_request = counting;
+        ListObject* lines = line_list(2);
+        ASSERT_TRUE(run_walk(*this, highstate_get_acc_reset, lines));
+        EXPECT_TRUE(errors().empty());
+        EXPECT_EQ(resets[0], 2);
+        EXPECT_EQ(highstate_counters_doubtful(0) != 0, counting != 0);
+        if (counting == 0) {
             EXPECT_EQ(static_cast<LineTarget*>(lines->head->element)->counters.charge, cleared[0]);
         }
         EXPECT_FALSE(highstate_counters_doubtful(1));
