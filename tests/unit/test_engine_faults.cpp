@@ -357,6 +357,28 @@ bool run_walk(FaultyRouter& world, void (*start)(ListCallback, ListObject*), Lis
     start(on_lines, lines);
     return world.run_until([] { return handed_back != nullptr || !fake_host_errors().empty(); });
 }
+// Reads and resets two line targets under the world's script: the first
+// reset `resets` times and doubtful or not as told, showing what the router
+// cleared unless doubtful; the second reset once and showing what it
+// cleared.
+void expect_reset_of_two(FaultyRouter& world, int resets, bool doubtful)
+{
+    ListObject* lines = line_list(2);
+    ASSERT_TRUE(run_walk(world, highstate_get_acc_reset, lines));
+    EXPECT_TRUE(fake_host_errors().empty());
+    EXPECT_EQ(world.resets[0], resets);
+    EXPECT_EQ(highstate_counters_doubtful(0) != 0, doubtful);
+    if (!doubtful) {
+        EXPECT_EQ(static_cast<LineTarget*>(lines->head->element)->counters.charge,
+                  world.cleared[0]);
+    }
+    EXPECT_FALSE(highstate_counters_doubtful(1));
+    EXPECT_EQ(static_cast<LineTarget*>(lines->head->next->element)->counters.charge,
+              world.cleared[1]);
+    EXPECT_EQ(world.resets[1], 1);
+    lines->ops->list_destroy(lines);
+}
+
 int done_status = -1;
 void on_done(int status)
 {
@@ -643,20 +665,8 @@ TEST_F(FaultyRouter, AResetSentTwiceIsDoubtfulWhenTheSecondResetClearedCounts)
         script.ack_late = [](int n) { return n == 2 ? 1500 : 0; };
         script.repeat = c.repeat;
         script.charge_per_request = c.charge_per_request;
-        ListObject* lines = line_list(2);
-        ASSERT_TRUE(run_walk(*this, highstate_get_acc_reset, lines));
-        EXPECT_TRUE(errors().empty());
+        expect_reset_of_two(*this, c.resets, c.doubtful);
         EXPECT_GE(repeats_seen, 1);
-        EXPECT_EQ(resets[0], c.resets);
-        EXPECT_EQ(highstate_counters_doubtful(0) != 0, c.doubtful);
-        if (!c.doubtful) {
-            EXPECT_EQ(static_cast<LineTarget*>(lines->head->element)->counters.charge, cleared[0]);
-        }
-        EXPECT_FALSE(highstate_counters_doubtful(1));
-        EXPECT_EQ(static_cast<LineTarget*>(lines->head->next->element)->counters.charge,
-                  cleared[1]);
-        EXPECT_EQ(resets[1], 1);
-        lines->ops->list_destroy(lines);
     }
 }
 
@@ -681,18 +691,7 @@ TEST_F(FaultyRouter, AResetTheNetworkBroughtTwiceIsDoubtfulOnlyWhenHandledTwice)
         script.twice_ms = 0;
         script.repeat = repeat;
         script.charge_per_request = 1;
-        ListObject* lines = line_list(2);
-        ASSERT_TRUE(run_walk(*this, highstate_get_acc_reset, lines));
-        EXPECT_TRUE(errors().empty());
-        EXPECT_EQ(resets[0], twice ? 2 : 1);
-        EXPECT_EQ(highstate_counters_doubtful(0) != 0, twice);
-        if (!twice) {
-            EXPECT_EQ(static_cast<LineTarget*>(lines->head->element)->counters.charge, cleared[0]);
-        }
-        EXPECT_FALSE(highstate_counters_doubtful(1));
-        EXPECT_EQ(static_cast<LineTarget*>(lines->head->next->element)->counters.charge,
-                  cleared[1]);
-        lines->ops->list_destroy(lines);
+        expect_reset_of_two(*this, twice ? 2 : 1, twice);
     }
 }
 
@@ -732,18 +731,7 @@ TEST_F(FaultyRouter, ASecondResetReplyThatOvertakesTheFirstLeavesTheFirstsCounte
         script.late_ms = 100;
         script.repeat = c.repeat;
         script.charge_per_request = c.charge_per_request;
-        ListObject* lines = line_list(2);
-        ASSERT_TRUE(run_walk(*this, highstate_get_acc_reset, lines));
-        EXPECT_TRUE(errors().empty());
-        EXPECT_EQ(resets[0], c.resets);
-        EXPECT_EQ(highstate_counters_doubtful(0) != 0, c.doubtful);
-        if (!c.doubtful) {
-            EXPECT_EQ(static_cast<LineTarget*>(lines->head->element)->counters.charge, cleared[0]);
-        }
-        EXPECT_FALSE(highstate_counters_doubtful(1));
-        EXPECT_EQ(static_cast<LineTarget*>(lines->head->next->element)->counters.charge,
-                  cleared[1]);
-        lines->ops->list_destroy(lines);
+        expect_reset_of_two(*this, c.resets, c.doubtful);
     }
 }
 
@@ -767,18 +755,7 @@ TEST_F(FaultyRouter, AResetReplyReplacedBeforeTheAcknowledgementIsNotLost)
         script.twice_ms = 0;
         script.repeat = Repeat::HandleAgain;
         script.charge_per_request = counting;
-        ListObject* lines = line_list(2);
-        ASSERT_TRUE(run_walk(*this, highstate_get_acc_reset, lines));
-        EXPECT_TRUE(errors().empty());
-        EXPECT_EQ(resets[0], 2);
-        EXPECT_EQ(highstate_counters_doubtful(0) != 0, counting != 0);
-        if (counting == 0) {
-            EXPECT_EQ(static_cast<LineTarget*>(lines->head->element)->counters.charge, cleared[0]);
-        }
-        EXPECT_FALSE(highstate_counters_doubtful(1));
-        EXPECT_EQ(static_cast<LineTarget*>(lines->head->next->element)->counters.charge,
-                  cleared[1]);
-        lines->ops->list_destroy(lines);
+        expect_reset_of_two(*this, 2, counting != 0);
     }
 }
 
