@@ -291,8 +291,10 @@ int highstate_send_request(uint32_t address, uint16_t code, const void* data, in
 // end of the wait, drops it.
 void highstate_hold_early_reply(uint16_t code, const uint8_t* data, int length);
 
-// While the reply held early is being taken: calls `fn` with each early
-// reply unlike it that it replaced (at most HIGHSTATE_REPLACED_MAX).
+// Calls `fn` with each reply that came before the acknowledgement of the
+// request last sent and was replaced by another, unlike it, while it was
+// held (at most HIGHSTATE_REPLACED_MAX; none once the next request goes
+// out).
 void highstate_each_replaced_early_reply(void (*fn)(uint16_t code, const uint8_t* data,
                                                     int length));
 

@@ -72,9 +72,8 @@ struct ResetWalk {
     bool reading_bound;                // the plain read of the position is under way
     AccountingCounters bound;          // what it gave
     bool verifying;                    // the plain read after a reset reply taken unacknowledged
-    AccountingCounters taken;          // that reply
     int watched;                       // the position whose reset reply copies are compared ...
-    AccountingCounters watched_reply;  // ... with the reply taken for it ...
+    AccountingCounters watched_reply;  // ... with the reply taken for it (also while verifying) ...
     LineTarget* watched_target;        // ... whose counters that reply filled
     bool second_taken;                 // the reply taken showed nothing counted: it may be a
                                        // second reset's that overtook the first's
@@ -122,9 +121,7 @@ void judge_reset_copy(uint16_t code, const uint8_t* data, int length)
     if (reset_walk.second_taken && !below(copy, reset_walk.bound)) {
         reset_walk.second_taken = false;
         reset_walk.watched_reply = copy;
-        if (reset_walk.verifying)
-            reset_walk.taken = copy;
-        else if (reset_walk.watched_target != nullptr)
+        if (reset_walk.watched_target != nullptr)
             reset_walk.watched_target->counters = copy;
         reset_walk.doubtful[position] = false;
         return;
@@ -354,7 +351,7 @@ void highstate_help_accreset(const AccountingCounters* counters)
         // own. Otherwise that reply may have been a late copy of the plain
         // read while the reset itself was lost: the reset is made anew, and
         // its reply counts.
-        if (!below(*counters, reset_walk.taken)) {
+        if (!below(*counters, reset_walk.watched_reply)) {
             send_accounting(ACCOUNTING_READ_RESET);
             return;
         }
@@ -362,7 +359,7 @@ void highstate_help_accreset(const AccountingCounters* counters)
         // the reset's second reply (the network brought it twice before the
         // engine knew it doubles datagrams).
         highstate_each_replaced_early_reply(judge_reset_copy);
-        counters = &reset_walk.taken;
+        counters = &reset_walk.watched_reply;
     } else if (highstate.taken_unacked) {
         // The reply came before the reset's acknowledgement, and nothing but
         // the request arriving could send it on a network that has not been
@@ -370,7 +367,6 @@ void highstate_help_accreset(const AccountingCounters* counters)
         // read would look the same: a plain read tells whether the counters
         // were reset.
         reset_walk.verifying = true;
-        reset_walk.taken = *counters;
         // A second reply of a router that handled the reset again (it went
         // out more than once, or the network brought it twice) comes while
         // the plain read waits for copies, or before it is acknowledged.

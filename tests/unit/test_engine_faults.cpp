@@ -320,7 +320,35 @@ public:
         ASSERT_EQ(highstate_get_state(), HIGHSTATE_CONNECTED);
         script = kind;
     }
+
+    // A new world, opened, whose router handles repeats as told and counts
+    // as told; the datagrams, acknowledgements and replies of the script are
+    // counted from here.
+    void open_counting(Repeat repeat, uint32_t charge_per_request)
+    {
+        fresh();
+        open_quietly();
+        in_count = out_count = acks_sent = replies_sent = 0;
+        script.repeat = repeat;
+        script.charge_per_request = charge_per_request;
+    }
 };
+
+// A read and reset whose first line target's reset may reach the router
+// twice: what the router does with the repeat, whether its line targets
+// count meanwhile, and what the first line target must then show.
+struct ResetTwiceCase {
+    Repeat repeat;
+    uint32_t charge_per_request;
+    int resets;
+    bool doubtful;
+};
+
+std::string describe(const ResetTwiceCase& c)
+{
+    return "mode " + std::to_string(int(c.repeat)) + ", counting " +
+           std::to_string(c.charge_per_request);
+}
 
 ListObject* line_list(int n)
 {
@@ -633,7 +661,7 @@ TEST_F(FaultyRouter, ASteadySlowRouterWhoseTimersRunLateNowAndThenGetsNoRepeat)
     }
 }
 
-// The acknowledgement of the first reset comes 1.5 s late, so the reset
+// The acknowledgement of the first reset comes 1.8 s late, so the reset
 // goes out twice on a network that doubles nothing. A router that handles
 // the repeat again resets twice: when its line targets counted meanwhile,
 // the second reply shows what the first reset left and the second cleared
@@ -643,28 +671,18 @@ TEST_F(FaultyRouter, ASteadySlowRouterWhoseTimersRunLateNowAndThenGetsNoRepeat)
 // doubtful shows exactly what the router cleared.
 TEST_F(FaultyRouter, AResetSentTwiceIsDoubtfulWhenTheSecondResetClearedCounts)
 {
-    const struct {
-        Repeat repeat;
-        uint32_t charge_per_request;
-        int resets;
-        bool doubtful;
-    } cases[] = {
+    const ResetTwiceCase cases[] = {
         {Repeat::HandleAgain, 1, 2, true},
         {Repeat::HandleAgain, 0, 2, false},
         {Repeat::AnswerAgain, 1, 1, false},
         {Repeat::OnlyAck, 1, 1, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE("mode " + std::to_string(int(c.repeat)) + ", counting " +
-                     std::to_string(c.charge_per_request));
-        fresh();
-        open_quietly();
-        script.ack_ms = 300;
+        SCOPED_TRACE(describe(c));
+        open_counting(c.repeat, c.charge_per_request);
         script.reply_ms = 2500;
         // Acknowledgements: 1 the plain read's, 2 the reset's.
-        script.ack_late = [](int n) { return n == 2 ? 1500 : 0; };
-        script.repeat = c.repeat;
-        script.charge_per_request = c.charge_per_request;
+        script.ack_late = [](int n) { return n == 2 ? 1800 : 0; };
         expect_reset_of_two(*this, c.resets, c.doubtful);
         EXPECT_GE(repeats_seen, 1);
     }
@@ -704,22 +722,14 @@ TEST_F(FaultyRouter, AResetTheNetworkBroughtTwiceIsDoubtfulOnlyWhenHandledTwice)
 // kept reply reset once.
 TEST_F(FaultyRouter, ASecondResetReplyThatOvertakesTheFirstLeavesTheFirstsCounters)
 {
-    const struct {
-        Repeat repeat;
-        uint32_t charge_per_request;
-        int resets;
-        bool doubtful;
-    } cases[] = {
+    const ResetTwiceCase cases[] = {
         {Repeat::HandleAgain, 0, 2, false},
         {Repeat::HandleAgain, 1, 2, true},
         {Repeat::AnswerAgain, 1, 1, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE("mode " + std::to_string(int(c.repeat)) + ", counting " +
-                     std::to_string(c.charge_per_request));
-        fresh();
-        open_quietly();
-        in_count = out_count = 0;
+        SCOPED_TRACE(describe(c));
+        open_counting(c.repeat, c.charge_per_request);
         // To the router: 1 and 2 the plain read and the reset of the first
         // line target. From the router: 1 the read's acknowledgement,
         // doubled (the network is known to double), 4 the first reply to
@@ -729,8 +739,6 @@ TEST_F(FaultyRouter, ASecondResetReplyThatOvertakesTheFirstLeavesTheFirstsCounte
         script.twice_ms = 0;
         script.late_out = [](int n) { return n == 4; };
         script.late_ms = 100;
-        script.repeat = c.repeat;
-        script.charge_per_request = c.charge_per_request;
         expect_reset_of_two(*this, c.resets, c.doubtful);
     }
 }
@@ -745,16 +753,12 @@ TEST_F(FaultyRouter, AResetReplyReplacedBeforeTheAcknowledgementIsNotLost)
 {
     for (uint32_t counting : {0u, 1u}) {
         SCOPED_TRACE("counting " + std::to_string(counting));
-        fresh();
-        open_quietly();
-        in_count = out_count = 0;
+        open_counting(Repeat::HandleAgain, counting);
         script.ack_ms = 100;
         script.reply_ms = 0;
         script.twice_out = [](int n) { return n == 1; };
         script.twice_in = [](int n) { return n == 2; };
         script.twice_ms = 0;
-        script.repeat = Repeat::HandleAgain;
-        script.charge_per_request = counting;
         expect_reset_of_two(*this, 2, counting != 0);
     }
 }
