@@ -100,7 +100,8 @@ int percent_sent(uint32_t sent, int32_t size)
 int highstate_firmware_download(ScanCallback done, FirmwareImage* image, const uint8_t* hwaddr,
                                 uint32_t address, PercentCallback progress)
 {
-    if (image == nullptr || hwaddr == nullptr)
+    // An image past the chunks' numbers would end half-sent: nothing leaves.
+    if (image == nullptr || hwaddr == nullptr || image->size < 0 || image->size > FIRMWARE_MAX_SIZE)
         return 0;
     if (down_firmware != image)
         file_free_firmware(down_firmware);

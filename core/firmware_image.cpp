@@ -168,8 +168,11 @@ FirmwareImage* file_load_firmware(const char* path)
     struct stat st;
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return nullptr;
-    if (st.st_size < 0 || st.st_size > INT32_MAX)
+    // An image no download can carry is not worth the memory it would take.
+    if (st.st_size < 0 || st.st_size > FIRMWARE_MAX_SIZE) {
+        errno = EFBIG;
         return nullptr;
+    }
 
     size_t size = static_cast<size_t>(st.st_size);
     // Not myutil_malloc: an image too big for memory is refused, not fatal.

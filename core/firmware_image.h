@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "messages.h"
 #include "records.h"
 
 struct ListObject;
@@ -42,6 +43,14 @@ constexpr int PATCH_ROUTE_LEN = 28;
 constexpr int PATCH_FILTER_LEN = 32;
 
 constexpr uint16_t PATCH_ROUTER_CONSTANT = 1504;  // router record, offset 22
+
+// The largest image a download can carry: every chunk, the last one (which
+// may hold only its offset) included, takes one number of the acknowledged
+// layer's 16-bit count, which starts at 1 with the download's connection;
+// the 65536th would go out as 0 and never be acknowledged.
+constexpr int32_t FIRMWARE_MAX_CHUNKS = 65535;
+constexpr int32_t FIRMWARE_MAX_SIZE =
+    (FIRMWARE_MAX_CHUNKS - 1) * FW_CHUNK_LEN + (FW_CHUNK_LEN - 1);  // bytes
 
 // Results of firmware_open.
 constexpr int FIRMWARE_OPEN_OK = 0;
@@ -72,8 +81,8 @@ struct FirmwarePatch {
 std::string file_firmware_path(int isdn_mode, const char* version);
 
 // Reads the whole file into a new image; null when it is not a regular file,
-// cannot be opened or read to its full size, or is larger than an image's
-// 32-bit size can hold.
+// cannot be opened or read to its full size, or is larger than
+// FIRMWARE_MAX_SIZE (errno EFBIG; nothing of it is read then).
 FirmwareImage* file_load_firmware(const char* path);
 
 // Releases an image and its data; null is ignored.

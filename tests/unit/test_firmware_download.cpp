@@ -445,7 +445,12 @@ TEST_F(FirmwareFiles, ImagesThatCannotBeUsedSendNothing)
         {"image too small to patch", "short", false, true},
         {"missing file, with tables", "9.99", true, true},
         {"tables but no open router", "2.05", true, false},
+        // Its last chunk would take number 0 after a reset already done.
+        {"image past the last chunk number, with tables", "huge", true, true},
     };
+    FirmwareFixtureLayout huge;
+    huge.size = size_t{65535} * 500;
+    ASSERT_NE(firmware_fixture_write(dir, 1, "huge", huge), "");
     for (const Case& c : cases) {
         settle();
         if (c.open) {

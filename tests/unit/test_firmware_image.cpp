@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -186,6 +187,36 @@ TEST_F(FirmwareImageTest, RefusesWhatIsNoImageFile)
     const std::string cases[] = {tmp.path() + "/fw_1tr6.none", tmp.path(), fifo, big};
     for (const std::string& path : cases)
         EXPECT_EQ(file_load_firmware(path.c_str()), nullptr) << path;  // and no hang on the FIFO
+}
+
+// Every chunk takes a 16-bit number from 1: an image of more than 65535
+// chunks cannot be sent, so it is not even read (the files are sparse).
+TEST_F(FirmwareImageTest, ImagesPastTheLastChunkNumberAreNotRead)
+{
+    TempDir tmp("fwimage");
+    struct Case {
+        off_t size;
+        bool loads;
+    } cases[] = {
+        {off_t{65534} * 500 + 499, true},  // 65535 chunks, the last of 499 bytes
+        {off_t{65535} * 500, false},       // 65535 full chunks and the empty last one
+        {off_t{1} << 30, false},
+        {INT32_MAX, false},
+    };
+    for (const Case& c : cases) {
+        const std::string path = tmp.path() + "/fw_1tr6." + std::to_string(c.size);
+        int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, c.size), 0);
+        close(fd);
+        errno = 0;
+        ImagePtr image(file_load_firmware(path.c_str()));
+        EXPECT_EQ(image != nullptr, c.loads) << c.size;
+        if (!c.loads) {
+            EXPECT_EQ(errno, EFBIG) << c.size;
+        }
+        unlink(path.c_str());
+    }
 }
 
 TEST_F(FirmwareImageTest, EmptyFileLoadsButCannotBePatched)
