@@ -654,6 +654,10 @@ public:
     ListObject* lines;
     ListObject* routes;
     ListObject* filters;
+    // A full filter table whose 64th rule is no catch-all: that rule's line
+    // and text, to which a fault of the table refers (0: none such).
+    int open_line = 0;
+    std::string open_text;
 };
 
 enum class Section { kNone, kLines, kRoutes, kFilters };
@@ -680,7 +684,7 @@ const SectionHeader* header_of(const char* token)
 }
 
 // One entry line of the current section.
-Fault parse_entry(Section section, const char* line, int line_type, NewTables* tables,
+Fault parse_entry(Section section, const char* line, int line_no, int line_type, NewTables* tables,
                   ServiceNames* names)
 {
     switch (section) {
@@ -713,18 +717,40 @@ Fault parse_entry(Section section, const char* line, int line_type, NewTables* t
         Fault fault = parse_filter(line, &f, names);
         if (fault.code != CFG_OK)
             return fault;
-        // The last place of the table is its default rule's: a 64th rule
-        // is taken only when it is a catch-all, and nothing after it.
+        // The last place of the table is its default rule's. A router may
+        // hold 64 rules without one all the same; a read closes them with
+        // the default rule as a 65th, which the file then holds as its last
+        // entry. So a 64th rule that is no catch-all is taken only when a
+        // catch-all follows it and ends the file (checked at its end); any
+        // other way past the limit is refused at the 64th rule.
         const int count = tables->filters->count;
-        if (count >= MAX_FILTERS || (count == MAX_FILTERS - 1 && !is_catch_all(f)))
+        const bool closes_open_table =
+            count == MAX_FILTERS && tables->open_line != 0 && is_catch_all(f);
+        if (count > MAX_FILTERS || (count == MAX_FILTERS && !closes_open_table))
             return {CFG_TOO_MANY_ENTRIES, 0};
         append_copy(tables->filters, f);
+        if (closes_open_table) {
+            // As after a read: no slot of the router holds this rule.
+            static_cast<FilterEntry*>(tables->filters->tail->element)->index = INDEX_NOT_IN_ROUTER;
+        } else if (count == MAX_FILTERS - 1 && !is_catch_all(f)) {
+            tables->open_line = line_no;
+            tables->open_text = line;
+        }
         return kNoFault;
     }
     case Section::kNone:
         break;
     }
     return {CFG_SYNTAX_ERROR, 1};
+}
+
+// A full filter table that is not closed as a read closes it: the fault is
+// its 64th rule's.
+Fault open_table_fault(const NewTables* tables, int* line_no, std::string* faulty_line)
+{
+    *line_no = tables->open_line;
+    *faulty_line = tables->open_text;
+    return {CFG_TOO_MANY_ENTRIES, 0};
 }
 
 // Reads the whole file into `tables`; CFG_OK or the first fault, with
@@ -765,8 +791,10 @@ Fault read_tables(std::FILE* file, int line_type, NewTables* tables, int* line_n
             }
             fault = {CFG_SYNTAX_ERROR, file_column(line, start)};
         } else {
-            fault = parse_entry(section, line, line_type, tables, &names);
+            fault = parse_entry(section, line, *line_no, line_type, tables, &names);
         }
+        if (fault.code == CFG_TOO_MANY_ENTRIES && tables->open_line != 0)
+            return open_table_fault(tables, line_no, faulty_line);
         if (fault.code != CFG_OK) {
             *faulty_line = line;
             return fault;
@@ -774,6 +802,9 @@ Fault read_tables(std::FILE* file, int line_type, NewTables* tables, int* line_n
     }
     if (section != Section::kFilters)
         return {CFG_SYNTAX_ERROR, 0};
+    // 64 rules and no catch-all after them.
+    if (tables->filters->count == MAX_FILTERS && tables->open_line != 0)
+        return open_table_fault(tables, line_no, faulty_line);
     return kNoFault;
 }
 

@@ -108,23 +108,32 @@ bool has_rows(const LineTarget* line)
     return line->proto2 != nullptr && line->proto3 != nullptr;
 }
 
+// The records a table gives the image, in list order: at most as many as
+// the router's table holds. A full filter table that a read closed with a
+// default rule the router never had keeps that rule out of the image, so
+// the router gets back the 64 rules it held.
+template <typename T, typename Write>
+int for_each_record(ListObject* list, int limit, Write write)
+{
+    int written = 0;
+    for (ListNode* n = list != nullptr ? list->head : nullptr; n != nullptr && written < limit;
+         n = n->next) {
+        if (n->element != nullptr && write(static_cast<T*>(n->element), written))
+            ++written;
+    }
+    return written;
+}
+
 // Bytes the lists' records take, so the patch area can be checked first.
 size_t records_size(ListObject* lines, ListObject* routes, ListObject* filters)
 {
-    size_t size = PATCH_ROUTER_LEN;
-    if (lines != nullptr)
-        for (ListNode* n = lines->head; n != nullptr; n = n->next)
-            if (n->element != nullptr && has_rows(static_cast<LineTarget*>(n->element)))
-                size += PATCH_LINE_LEN;
-    if (routes != nullptr)
-        for (ListNode* n = routes->head; n != nullptr; n = n->next)
-            if (n->element != nullptr)
-                size += PATCH_ROUTE_LEN;
-    if (filters != nullptr)
-        for (ListNode* n = filters->head; n != nullptr; n = n->next)
-            if (n->element != nullptr)
-                size += PATCH_FILTER_LEN;
-    return size;
+    auto count = [](auto*, int) { return true; };
+    auto line_count = [](LineTarget* t, int) { return has_rows(t); };
+    return PATCH_ROUTER_LEN +
+           size_t(for_each_record<LineTarget>(lines, MAX_LINE_TARGETS, line_count)) *
+               PATCH_LINE_LEN +
+           size_t(for_each_record<RouteEntry>(routes, MAX_ROUTES, count)) * PATCH_ROUTE_LEN +
+           size_t(for_each_record<FilterEntry>(filters, MAX_FILTERS, count)) * PATCH_FILTER_LEN;
 }
 
 // Closes a descriptor on every way out.
@@ -329,24 +338,15 @@ int firmware_do_patch(FirmwareImage* image, const RouterSettings* settings, List
         return 0;
     // The room was checked above, so every record below fits.
     firmware_patch_router(&patch, settings);
-    uint16_t index = 0;
-    if (lines != nullptr)
-        for (ListNode* n = lines->head; n != nullptr; n = n->next)
-            if (n->element != nullptr &&
-                firmware_patch_line(&patch, static_cast<LineTarget*>(n->element), index))
-                ++index;
-    index = 0;
-    if (routes != nullptr)
-        for (ListNode* n = routes->head; n != nullptr; n = n->next)
-            if (n->element != nullptr &&
-                firmware_patch_route(&patch, static_cast<RouteEntry*>(n->element), index))
-                ++index;
-    index = 0;
-    if (filters != nullptr)
-        for (ListNode* n = filters->head; n != nullptr; n = n->next)
-            if (n->element != nullptr &&
-                firmware_patch_filter(&patch, static_cast<FilterEntry*>(n->element), index))
-                ++index;
+    for_each_record<LineTarget>(lines, MAX_LINE_TARGETS, [&](LineTarget* t, int index) {
+        return firmware_patch_line(&patch, t, uint16_t(index)) != 0;
+    });
+    for_each_record<RouteEntry>(routes, MAX_ROUTES, [&](RouteEntry* r, int index) {
+        return firmware_patch_route(&patch, r, uint16_t(index)) != 0;
+    });
+    for_each_record<FilterEntry>(filters, MAX_FILTERS, [&](FilterEntry* f, int index) {
+        return firmware_patch_filter(&patch, f, uint16_t(index)) != 0;
+    });
     firmware_close(&patch);
     return 1;
 }

@@ -706,10 +706,10 @@ TEST_F(TermTables, SaveconfigFromARouterThatNumbersItsRepliesAndLosesAcknowledge
 // file: the file that saveconfig writes holds them in marked forms, and
 // reading it back gives the router's tables again. Written into the same
 // router it changes nothing. A full filter table without a catch-all is
-// saved with the default rule that the read added, 65 rules in all, which
-// is more than a filter table holds: the file is refused at its 64th rule
-// and the router keeps its tables, rather than being left with 64 rules
-// and no default.
+// saved with the default rule that the read added, 65 rules in all, and
+// reads back as the read gave it. Written back, the table write still puts
+// that rule, for which the full router has no room: it refuses it and
+// keeps its 64 rules, and the tables as read are saved.
 TEST_F(TermTables, SaveconfigOfRouterHeldValuesLoadsBack)
 {
     TERM_NETWORK_REQUIRE();
@@ -760,8 +760,9 @@ TEST_F(TermTables, SaveconfigOfRouterHeldValuesLoadsBack)
           "0.0.0.0 0.0.0.0 0.0.0.0 0.0.0.0 all 1"},
          65,
          1,
-         "Error (Too Many Entries) during loading configuration. line 115 column 0\n",
-         {}},
+         "Error: table full\nThe router's tables may be partly written\nThe tables read before "
+         "the write were saved to file /tmp/save.cfg\nAbort...\n",
+         {"put 64"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -806,11 +807,8 @@ TEST_F(TermTables, SaveconfigOfRouterHeldValuesLoadsBack)
         } else {
             ASSERT_EQ(now.filters.size(), 64u);
             EXPECT_EQ(now.filters[63].port, 1063) << "the router's last rule as it was";
-            EXPECT_EQ(load.out(),
-                      "0.0.0.0         0.0.0.0         255.255.255.0   10.3.63.0       "
-                      "1063/tcp     1\n^\n")
-                << "the 64th rule echoed";
-            EXPECT_EQ(term_read_file("/tmp/save.cfg"), "") << "nothing was written";
+            EXPECT_EQ(load.out(), "") << "the file loaded";
+            EXPECT_NE(term_read_file("/tmp/save.cfg"), "") << "the tables as read were saved";
         }
     }
     std::remove("/tmp/save.cfg");

@@ -250,6 +250,37 @@ TEST_F(ConfigFileTest, FullTablesReadBackEntryByEntry)
         l->ops->list_destroy(l);
 }
 
+// A router may hold 64 rules of which the last is no catch-all; a read
+// closes them with the default rule as a 65th, in no slot of the router.
+// Saved by either program, the tables read back as the read gave them.
+TEST_F(ConfigFileTest, FullFilterTableWithoutADefaultRuleReadsBack)
+{
+    for (int i = 0; i < MAX_FILTERS; ++i) {
+        char match[32];
+        std::snprintf(match, sizeof match, "10.4.%d.0", i);
+        append(filters_, filter("0.0.0.0", "0.0.0.0", "255.255.255.0", match, 6, 21, i & 1));
+    }
+    FilterEntry added = filter_accept;
+    added.index = INDEX_NOT_IN_ROUTER;
+    append(filters_, added);
+    ListObject* const written = filters_;
+    filters_ = listhelp_new_filter_list();
+    for (bool emergency : {false, true}) {
+        SCOPED_TRACE(emergency ? "emergency copy" : "saved file");
+        ASSERT_EQ(emergency
+                      ? file_save_emergency_at(path().c_str(), lines_, routes_, written, &settings_)
+                      : file_save_config(path().c_str(), lines_, routes_, written, &settings_),
+                  1);
+        ASSERT_EQ(load(), CFG_OK) << "line " << line_ << "\n" << read_file(path());
+        expect_same_entries(written, filters_, "filters");
+        ASSERT_EQ(filters_->count, MAX_FILTERS + 1);
+        for (int i = 1; i <= MAX_FILTERS; ++i)
+            EXPECT_EQ(at<FilterEntry>(filters_, i).index, i - 1);
+        EXPECT_EQ(at<FilterEntry>(filters_, MAX_FILTERS + 1).index, INDEX_NOT_IN_ROUTER);
+    }
+    written->ops->list_destroy(written);
+}
+
 // Entries as a router may report them, none of which a person would type:
 // they are written in forms that read back to the same entries.
 TEST_F(ConfigFileTest, RouterReportedLineTargetsReadBack)
@@ -1065,11 +1096,16 @@ TEST_F(ConfigFileTest, FilterTableKeepsItsLastPlaceForACatchAll)
         int rules;           // when loaded: the table's length, its default rule counted
     };
     const Case cases[] = {
-        {"64 rules and a catch-all", repeated(kRule, 64) + accept_all, CFG_TOO_MANY_ENTRIES, 69,
-         kRule, 0},
+        // A router's full table without a default rule, as a read closes it.
+        {"64 rules and a catch-all", repeated(kRule, 64) + accept_all, CFG_OK, 0, "", 65},
         {"64 rules and a reject-all, comments after it", repeated(kRule, 64) + kRejectAll + comment,
-         CFG_TOO_MANY_ENTRIES, 69, kRule, 0},
+         CFG_OK, 0, "", 65},
         {"64 rules", repeated(kRule, 64), CFG_TOO_MANY_ENTRIES, 69, kRule, 0},
+        {"64 rules, a catch-all and a rule", repeated(kRule, 64) + accept_all + kRule,
+         CFG_TOO_MANY_ENTRIES, 69, kRule, 0},
+        {"64 rules and two catch-alls", repeated(kRule, 64) + accept_all + kRejectAll,
+         CFG_TOO_MANY_ENTRIES, 69, kRule, 0},
+        {"64 rules and a rule", repeated(kRule, 65), CFG_TOO_MANY_ENTRIES, 69, kRule, 0},
         {"63 rules and a catch-all", repeated(kRule, 63) + accept_all, CFG_OK, 0, "", 64},
         {"63 rules, a catch-all and comments", repeated(kRule, 63) + kRejectAll + comment, CFG_OK,
          0, "", 64},
@@ -1110,7 +1146,9 @@ TEST_F(ConfigFileTest, FilterTableKeepsItsLastPlaceForACatchAll)
         EXPECT_TRUE(listhelp_comp_filter(last, &accept) == 0 ||
                     listhelp_comp_filter(last, &reject) == 0)
             << "the table ends in its default rule";
-        EXPECT_EQ(at<FilterEntry>(filters_, c.rules).index, c.rules - 1);
+        // A default rule past the router's 64 is in no slot of it, as after a read.
+        EXPECT_EQ(at<FilterEntry>(filters_, c.rules).index,
+                  c.rules > MAX_FILTERS ? INDEX_NOT_IN_ROUTER : c.rules - 1);
     }
 }
 

@@ -452,6 +452,38 @@ TEST_F(FirmwareImageTest, RecordsInListOrderWithTheirChecksums)
               Bytes(std::begin(kFilterRecord), std::end(kFilterRecord)));
 }
 
+// A router's full filter table that a read closed with a default rule of
+// its own (a 65th, in no slot of the router) goes back as the 64 rules the
+// router held; no table gives more records than the router's table holds.
+TEST_F(FirmwareImageTest, NoTableGivesMoreRecordsThanTheRouterHolds)
+{
+    ListPtr filters(listhelp_new_filter_list());
+    FilterEntry rule{};
+    for (char* text : {rule.send_mask, rule.send_match, rule.receive_mask, rule.receive_match})
+        myutil_copy_text(text, sizeof rule.send_mask, "0.0.0.0");
+    myutil_copy_text(rule.receive_mask, "255.255.255.255");
+    myutil_copy_text(rule.receive_match, "10.0.0.9");
+    for (int i = 0; i < MAX_FILTERS; ++i)
+        append_copy(filters.get(), rule);
+    FilterEntry added{};
+    for (char* text : {added.send_mask, added.send_match, added.receive_mask, added.receive_match})
+        myutil_copy_text(text, sizeof added.send_mask, "0.0.0.0");
+    added.action = 1;
+    added.index = INDEX_NOT_IN_ROUTER;
+    append_copy(filters.get(), added);
+
+    ImagePtr image = make_image(firmware_fixture_bytes());
+    RouterSettings s = sample_settings();
+    ASSERT_EQ(firmware_do_patch(image.get(), &s, nullptr, nullptr, filters.get()), 1);
+    const uint8_t* d = image->data;
+    size_t at = PATCH_ROUTER_LEN;
+    for (int i = 0; i < MAX_FILTERS; ++i, at += PATCH_FILTER_LEN) {
+        ASSERT_EQ(d[at + 4], PATCH_TYPE_FILTER) << i;
+        EXPECT_EQ(d[at + 8] | d[at + 9] << 8, i);
+    }
+    EXPECT_EQ(d[at], firmware_fixture_filler(at)) << "no 65th filter record";
+}
+
 TEST_F(FirmwareImageTest, EmptyListsAndTheClassObjectAddNoRecords)
 {
     RouterSettings s = sample_settings();
