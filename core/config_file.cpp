@@ -819,15 +819,17 @@ void replace_list(ListObject** target, ListObject** fresh)
 }  // namespace
 
 int file_save_config(const char* path, ListObject* lines, ListObject* routes, ListObject* filters,
-                     const RouterSettings* settings)
+                     const RouterSettings* settings, int* error)
 {
     UserFile file;
-    // A new file is for its owner only: it holds the PPP name/password pairs.
-    if (!file.open(path, NewFileMode::OwnerOnly))
-        return 0;
-    if (!write_config(file.stream(), lines, routes, filters, settings))
-        return 0;
-    return file.commit() ? 1 : 0;
+    // For its owner only: it holds the PPP name/password pairs.
+    bool ok = file.open(path, NewFileMode::OwnerOnly);
+    if (ok && !write_config(file.stream(), lines, routes, filters, settings))
+        file.fail();
+    ok = ok && file.error() == 0 && file.commit();
+    if (error != nullptr)
+        *error = ok ? 0 : file.error();
+    return ok ? 1 : 0;
 }
 
 int file_save_emergency(ListObject* lines, ListObject* routes, ListObject* filters,
@@ -840,7 +842,7 @@ int file_save_emergency_at(const char* path, ListObject* lines, ListObject* rout
                            ListObject* filters, const RouterSettings* settings, SavedName* saved)
 {
     return safe_file_save_shared(
-        path, EarlierFile::Keep, CFG_EMERGENCY_KEEP_MAX, OtherPlace::Home,
+        path, EarlierFile::Keep, CFG_EMERGENCY_KEEP_MAX, OtherPlace::Elsewhere,
         [&](std::FILE* file) { return write_config(file, lines, routes, filters, settings); },
         saved);
 }

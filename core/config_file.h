@@ -69,11 +69,14 @@ enum ConfigFault : int {
 // Writes the settings as comments and the three lists (only read; the class
 // object counts as an empty list) into a new file beside `path` and puts it
 // at `path` once complete (safe_file.h): a new file is created 0600, a file
-// replaced keeps its mode. Returns 1, or 0 when `path` is no regular file or
-// new name, or the file cannot be created or written completely; the file
-// at `path` is then as it was.
+// replaced keeps its mode less the read bits of group and others (it holds
+// the line targets' passwords). Returns 1, or 0 when `path` is no regular
+// file or new name, is another user's file in a directory others may write,
+// or the file cannot be created or written completely; the file at `path`
+// is then as it was, and *error (when given) the system's reason (an errno
+// value, for strerror), 0 on success.
 int file_save_config(const char* path, ListObject* lines, ListObject* routes, ListObject* filters,
-                     const RouterSettings* settings);
+                     const RouterSettings* settings, int* error = nullptr);
 
 // Replaces *lines, *routes and *filters (list objects, destroyed on success)
 // by the file's tables, the filter table closed with its default rule.
@@ -103,10 +106,12 @@ constexpr int CFG_EMERGENCY_KEEP_MAX = 999;
 // anything but a regular file of this user's: a link, a FIFO, a directory,
 // another user's file; no number is free; another saver does not finish in
 // time) the copy keeps a name of its own beside it, "<path>.XXXXXX"; where
-// nothing can be written beside it (no room, no such directory), in the
-// home directory as "$HOME/<base name>.XXXXXX". Returns 1 with
-// saved->path (when saved is given) the name the copy got, or 0 when no
-// place took it.
+// nothing can be written beside it (no room, no such directory, a
+// read-only file system), in the first of safe_file_other_dirs() (HOME,
+// the account's home directory, the working directory) that takes it, as
+// "<directory>/<base name>.XXXXXX". Returns 1 with saved->path (when saved
+// is given) the name the copy got, which the message must name, or 0 when
+// no place took it.
 int file_save_emergency_at(const char* path, ListObject* lines, ListObject* routes,
                            ListObject* filters, const RouterSettings* settings,
                            SavedName* saved = nullptr);

@@ -2,6 +2,7 @@
 #include "safe_file.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,6 +57,15 @@ std::string base_name_of(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Whether users other than the owner may create names in the directory.
+bool others_may_write(const std::string& dir)
+{
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0)
+        return true;  // unknown: taken as the worse case
+    return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
 // A rename is only as durable as the directory that holds the new name.
 void sync_directory(const std::string& path)
 {
@@ -106,12 +116,20 @@ public:
     {
         if (stream_ == nullptr)
             return false;
-        bool ok = std::fflush(stream_) == 0 && std::ferror(stream_) == 0;
-        ok = fsync(fileno(stream_)) == 0 && ok;
+        // The first failure's reason is the one to tell.
+        int error = 0;
+        const auto note = [&error](bool ok) {
+            if (!ok && error == 0)
+                error = errno != 0 ? errno : EIO;
+        };
+        errno = 0;
+        note(std::fflush(stream_) == 0 && std::ferror(stream_) == 0);
+        note(fsync(fileno(stream_)) == 0);
         // A full disk often shows only here.
-        ok = std::fclose(stream_) == 0 && ok;
+        note(std::fclose(stream_) == 0);
         stream_ = nullptr;
-        return ok;
+        errno = error;
+        return error == 0;
     }
     // The file has its place (at the name, or under its own): nothing to remove.
     void settle() { name_.clear(); }
@@ -284,47 +302,50 @@ bool UserFile::open(const char* path, NewFileMode mode)
 {
     temp_.reset();
     target_.clear();
-    if (path == nullptr || path[0] == '\0') {
-        errno = ENOENT;
+    error_ = 0;
+    const auto fail_with = [this](int error) {
+        error_ = error;
+        errno = error;
         return false;
-    }
+    };
+    if (path == nullptr || path[0] == '\0')
+        return fail_with(ENOENT);
     std::string target = path;
     struct stat st;
     bool exists = false;
     if (lstat(path, &st) == 0) {
         if (S_ISLNK(st.st_mode)) {
             // In a shared directory a link may be someone's trap.
-            if (st.st_uid != geteuid()) {
-                errno = ELOOP;
-                return false;
-            }
+            if (st.st_uid != geteuid())
+                return fail_with(ELOOP);
             char* real = realpath(path, nullptr);
             if (real == nullptr)
-                return false;
+                return fail_with(errno);
             target = real;
             std::free(real);
             if (lstat(target.c_str(), &st) != 0)
-                return false;
+                return fail_with(errno);
         }
-        if (S_ISDIR(st.st_mode)) {
-            errno = EISDIR;
-            return false;
-        }
-        if (!S_ISREG(st.st_mode)) {
-            errno = ENODEV;
-            return false;
-        }
+        if (S_ISDIR(st.st_mode))
+            return fail_with(EISDIR);
+        if (!S_ISREG(st.st_mode))
+            return fail_with(ENODEV);
         // A write-protected file stays protected.
         if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-            return false;
+            return fail_with(errno);
+        // Where others may create files, another user's file may be a trap
+        // laid for what this program writes (root's passwords into a file
+        // that its planter can read), as the shared names already know.
+        if (st.st_uid != geteuid() && others_may_write(directory_of(target)))
+            return fail_with(EPERM);
         exists = true;
     } else if (errno != ENOENT) {
-        return false;
+        return fail_with(errno);
     }
 
     auto temp = std::make_unique<TempFile>();
     if (!temp->create(target))
-        return false;
+        return fail_with(errno);
     if (exists) {
         // The owner first: a change of owner may clear the set-id bits.
         if (fchown(temp->fd(), st.st_uid, st.st_gid) != 0 &&
@@ -332,7 +353,11 @@ bool UserFile::open(const char* path, NewFileMode mode)
             // Only root may give a file away, and only a member keep its
             // group: the file is then the user's own, in the user's group.
         }
-        fchmod(temp->fd(), st.st_mode & 07777);
+        mode_t kept = st.st_mode & 07777;
+        // Passwords written into a file others could read would be theirs.
+        if (mode == NewFileMode::OwnerOnly)
+            kept &= ~mode_t{S_IRGRP | S_IROTH};
+        fchmod(temp->fd(), kept);
     } else if (mode == NewFileMode::Umask) {
         fchmod(temp->fd(), 0666 & ~current_umask());
     }
@@ -348,35 +373,81 @@ std::FILE* UserFile::stream() const
 
 bool UserFile::commit()
 {
-    if (temp_ == nullptr)
+    if (temp_ == nullptr) {
+        if (error_ == 0)
+            error_ = EBADF;
         return false;
+    }
     bool ok = temp_->finish();
     ok = ok && std::rename(temp_->name().c_str(), target_.c_str()) == 0;
     if (ok) {
         temp_->settle();
         sync_directory(target_);
+    } else if (error_ == 0) {
+        error_ = errno != 0 ? errno : EIO;
     }
     temp_.reset();
     return ok;
 }
 
+int UserFile::error() const
+{
+    return error_;
+}
+
+void UserFile::fail()
+{
+    if (error_ == 0)
+        error_ = errno != 0 ? errno : EIO;
+}
+
 // ---------------------------------------------------------- shared names ---
+
+std::vector<std::string> safe_file_other_dirs()
+{
+    std::vector<std::string> dirs;
+    const auto add = [&dirs](const char* dir) {
+        if (dir == nullptr || dir[0] != '/')
+            return;
+        for (const std::string& d : dirs) {
+            if (d == dir)
+                return;
+        }
+        dirs.emplace_back(dir);
+    };
+    add(std::getenv("HOME"));
+    // A HOME that is unset or gone (a service, "env -i", sudo) does not
+    // take the account's own home with it.
+    const struct passwd* account = getpwuid(geteuid());
+    add(account != nullptr ? account->pw_dir : nullptr);
+    char cwd[SAFE_PATH_SIZE];
+    add(getcwd(cwd, sizeof cwd));
+    return dirs;
+}
 
 int safe_file_save_shared(const char* path, EarlierFile earlier, int keep_max, OtherPlace other,
                           const std::function<bool(std::FILE*)>& write, SavedName* saved)
+{
+    return safe_file_save_shared_in(
+        path, earlier, keep_max,
+        other == OtherPlace::Elsewhere ? safe_file_other_dirs() : std::vector<std::string>(), write,
+        saved);
+}
+
+int safe_file_save_shared_in(const char* path, EarlierFile earlier, int keep_max,
+                             const std::vector<std::string>& other_dirs,
+                             const std::function<bool(std::FILE*)>& write, SavedName* saved)
 {
     if (saved != nullptr)
         saved->path[0] = '\0';
     if (path == nullptr || path[0] == '\0')
         return 0;
-    std::string places[2] = {path, std::string()};
-    const char* home = std::getenv("HOME");
-    if (other == OtherPlace::Home && home != nullptr && home[0] == '/')
-        places[1] = std::string(home) + "/" + base_name_of(path);
+    std::vector<std::string> places = {path};
+    const std::string base = base_name_of(path);
+    for (const std::string& dir : other_dirs)
+        places.push_back(dir == "/" ? "/" + base : dir + "/" + base);
 
     for (const std::string& place : places) {
-        if (place.empty())
-            continue;
         TempFile temp;
         if (!temp.create(place))
             continue;

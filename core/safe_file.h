@@ -7,12 +7,14 @@
 // Two kinds of names:
 // - a file the user named (configuration file, accounting text, report):
 //   UserFile below. A new file gets the mode asked for; a file
-//   replaced keeps its mode (and its owner where the system allows).
+//   replaced keeps its mode (and its owner where the system allows), but
+//   for the read bits of group and others where it holds passwords.
 // - a name in a directory other users may share ("/tmp/save.cfg",
 //   "qorvel.add" in a shared data directory): safe_file_save_shared. No link
 //   is followed and no other user's file is written or replaced; where the
 //   name cannot be used safely the file keeps a name of its own that no one
-//   else can take, and the caller is told that name.
+//   else can take, and the caller is told that name; a copy that must not
+//   be lost goes elsewhere when the name's directory takes nothing.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 constexpr size_t SAFE_PATH_SIZE = 4096;  // bytes of a file name, terminator included
 
@@ -32,10 +35,12 @@ struct SavedName {
 // its copy at the same name before it keeps its own under a name of its own.
 constexpr int SAFE_LOCK_WAIT_MS = 2000;
 
-// How a new file (no file at the name before) is made.
+// How a file is made: its mode when new (no file at the name before), and
+// what it keeps of the mode of a file it replaces.
 enum class NewFileMode {
-    OwnerOnly,  // 0600: it holds passwords
-    Umask,      // 0666 less the process's umask, as any created file
+    OwnerOnly,  // it holds passwords: 0600 when new; a file replaced keeps its
+                // mode less the read bits of group and others
+    Umask,      // 0666 less the process's umask when new; a file replaced keeps its mode
 };
 
 class TempFile;  // the new file beside the name (safe_file.cpp)
@@ -53,18 +58,27 @@ public:
     // False, with errno set, when `path` names anything but a regular file or
     // a new name (ENODEV for a FIFO, device or socket, EISDIR for a
     // directory), a file this user may not write (EACCES), a symbolic link of
-    // another user's (ELOOP), or when no new file can be made beside it.
-    // A link of this user's own is followed to the file it names.
+    // another user's (ELOOP), another user's file in a directory that others
+    // may write (EPERM: anyone there may have planted it, to read what is
+    // written into it), or when no new file can be made beside it. A link of
+    // this user's own is followed to the file it names.
     bool open(const char* path, NewFileMode mode);
     // The stream to write to; null until opened.
     std::FILE* stream() const;
     // Flushes, syncs and puts the file at its name. False when anything
     // written did not reach the disk; the old file is then as it was.
     bool commit();
+    // The system's reason (an errno value) of the last failure of open() or
+    // commit(), or of a write to stream() that the caller noted with fail();
+    // 0 when there was none.
+    int error() const;
+    // Records the errno of a failed write to stream().
+    void fail();
 
 private:
     std::unique_ptr<TempFile> temp_;
     std::string target_;
+    int error_ = 0;
 };
 
 // What happens to a file found at a shared name.
@@ -75,9 +89,16 @@ enum class EarlierFile {
 
 // Where a shared file may go when its name's directory has no room for it.
 enum class OtherPlace {
-    Nowhere,  // the save fails
-    Home,     // the user's home directory ($HOME), as "<home>/<base name>.XXXXXX"
+    Nowhere,    // the save fails
+    Elsewhere,  // the first of safe_file_other_dirs() that takes it, as
+                // "<directory>/<base name>.XXXXXX"
 };
+
+// The directories a copy that must not be lost goes to when its own takes
+// nothing, in order: $HOME (when set), the home directory of the user's own
+// account (from the system's user database, for a HOME that is unset or
+// gone), the working directory. Only absolute names, each once.
+std::vector<std::string> safe_file_other_dirs();
 
 // Writes a file of mode 0600 with `write` (which returns false on a failure
 // of its own) and puts it at `path`. With EarlierFile::Keep an earlier file
@@ -90,3 +111,8 @@ enum class OtherPlace {
 // got, or 0 (saved->path empty) when no place took it.
 int safe_file_save_shared(const char* path, EarlierFile earlier, int keep_max, OtherPlace other,
                           const std::function<bool(std::FILE*)>& write, SavedName* saved);
+
+// The same, with the directories tried after the name's own given.
+int safe_file_save_shared_in(const char* path, EarlierFile earlier, int keep_max,
+                             const std::vector<std::string>& other_dirs,
+                             const std::function<bool(std::FILE*)>& write, SavedName* saved);

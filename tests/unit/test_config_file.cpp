@@ -1553,15 +1553,11 @@ TEST_F(ConfigFileTest, EmergencyCopyGoesHomeWhenItsDirectoryTakesNothing)
     SavedName saved;
     const int result = file_save_emergency_at(path("gone/save.cfg").c_str(), lines_, routes_,
                                               filters_, &settings_, &saved);
-    unsetenv("HOME");
-    const int no_home = file_save_emergency_at(path("gone/save.cfg").c_str(), lines_, routes_,
-                                               filters_, &settings_);
     if (old_home != nullptr)
         setenv("HOME", kept_home.c_str(), 1);
     ASSERT_EQ(result, 1);
     EXPECT_TRUE(own_name_beside(saved.path, home + "/save.cfg")) << saved.path;
     EXPECT_NE(read_file(saved.path).find("10.1.2.3"), std::string::npos);
-    EXPECT_EQ(no_home, 0) << "no place at all";
 }
 
 // Three failures in a row, each with other tables: the newest copy is at

@@ -6,10 +6,15 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <pwd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <functional>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "accounting_file.h"
 #include "config_file.h"
@@ -99,7 +104,8 @@ TEST_F(UserFileTest, OnlyANewNameOrARegularFileIsWritten)
 }
 
 // A new configuration file holds PPP passwords and is its owner's only; an
-// accounting text is created as any file; a replaced file keeps its mode.
+// accounting text is created as any file; a replaced file keeps its mode,
+// a configuration file less the read bits of group and others.
 TEST_F(UserFileTest, NewFilesGetTheirModeAndReplacedOnesKeepTheirs)
 {
     list_init();
@@ -113,11 +119,19 @@ TEST_F(UserFileTest, NewFilesGetTheirModeAndReplacedOnesKeepTheirs)
     EXPECT_EQ(file_save_accounting(dir_.file("new.acc").c_str(), "Units: 12\n"), 1);
     EXPECT_EQ(mode_of(dir_.file("new.acc")), 0644u);
 
-    shell("echo old > old.cfg && chmod 0640 old.cfg && echo old > old.acc && chmod 0604 old.acc");
+    // A configuration file holds passwords: whatever else it keeps of its
+    // mode, no one but its owner reads what was written into it.
+    shell(
+        "echo old > old.cfg && chmod 0640 old.cfg && echo old > old.acc && chmod 0604 old.acc"
+        " && echo old > shared.cfg && chmod 0664 shared.cfg");
     EXPECT_EQ(file_save_config(dir_.file("old.cfg").c_str(), list_object_instance,
                                list_object_instance, list_object_instance, &settings),
               1);
-    EXPECT_EQ(mode_of(dir_.file("old.cfg")), 0640u);
+    EXPECT_EQ(mode_of(dir_.file("old.cfg")), 0600u);
+    EXPECT_EQ(file_save_config(dir_.file("shared.cfg").c_str(), list_object_instance,
+                               list_object_instance, list_object_instance, &settings),
+              1);
+    EXPECT_EQ(mode_of(dir_.file("shared.cfg")), 0620u);
     EXPECT_EQ(file_save_accounting(dir_.file("old.acc").c_str(), "Units: 12\n"), 1);
     EXPECT_EQ(mode_of(dir_.file("old.acc")), 0604u);
     EXPECT_EQ(dir_.read("old.acc"), "Units: 12\n");
@@ -149,14 +163,21 @@ TEST_F(UserFileTest, AFileThatDoesNotFitLeavesTheOldOneAsItWas)
             routes->ops->list_append(routes, r);
         }
         RouterSettings settings{};
+        // The system's reason comes back with the failure, for its message.
+        int error = 0;
         if (file_save_config(dir_.file("saved.cfg").c_str(), list_object_instance, routes,
-                             list_object_instance, &settings) != 0)
+                             list_object_instance, &settings, &error) != 0)
             _exit(11);
+        if (error != EFBIG)
+            _exit(14);
         const std::string long_text(8192, 'n');
-        if (file_save_accounting(dir_.file("saved.acc").c_str(), long_text.c_str()) != 0)
+        if (file_save_accounting(dir_.file("saved.acc").c_str(), long_text.c_str(), &error) != 0)
             _exit(12);
+        if (error != EFBIG)
+            _exit(15);
         // What fits is written as before.
-        if (file_save_accounting(dir_.file("saved.acc").c_str(), "Units: 12\n") != 1)
+        if (file_save_accounting(dir_.file("saved.acc").c_str(), "Units: 12\n", &error) != 1 ||
+            error != 0)
             _exit(13);
         _exit(0);
     }
@@ -167,6 +188,124 @@ TEST_F(UserFileTest, AFileThatDoesNotFitLeavesTheOldOneAsItWas)
     EXPECT_EQ(dir_.read("saved.cfg"), old_text);
     EXPECT_EQ(dir_.read("saved.acc"), "Units: 12\n");
     EXPECT_EQ(listing(), "saved.acc\nsaved.cfg\n") << "a temporary file was left";
+}
+
+// Root saving to a name that another user planted where anyone may create
+// files would write the routers' passwords into a file its planter reads:
+// such a file is refused, with the reason, and stays as it was. Another
+// user's file in a directory only its owner writes is written as before.
+TEST_F(UserFileTest, AnotherUsersFileWhereOthersMayWriteIsRefused)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs a file of another user";
+    list_init();
+    myutil_fill_default_structs();
+    RouterSettings settings{};
+    shell(
+        "mkdir shared private && chmod 1777 shared && chmod 0755 private"
+        " && for d in shared private; do echo planted > $d/router.cfg;"
+        " chmod 0666 $d/router.cfg; chown 65534 $d/router.cfg; done");
+    int error = 0;
+    EXPECT_EQ(file_save_config(dir_.file("shared/router.cfg").c_str(), list_object_instance,
+                               list_object_instance, list_object_instance, &settings, &error),
+              0);
+    EXPECT_EQ(error, EPERM);
+    EXPECT_EQ(dir_.read("shared/router.cfg"), "planted\n");
+    EXPECT_EQ(file_save_accounting(dir_.file("shared/router.cfg").c_str(), "Units: 1\n", &error),
+              0);
+    EXPECT_EQ(error, EPERM);
+    EXPECT_EQ(listing(), "private\nshared\n");
+
+    EXPECT_EQ(file_save_config(dir_.file("private/router.cfg").c_str(), list_object_instance,
+                               list_object_instance, list_object_instance, &settings, &error),
+              1);
+    EXPECT_EQ(error, 0);
+    struct stat st;
+    ASSERT_EQ(stat(dir_.file("private/router.cfg").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u) << "its owner's still";
+    EXPECT_EQ(st.st_mode & 07777, 0622u) << "but no one else reads the passwords";
+}
+
+TEST_F(UserFileTest, FailuresToOpenTellTheirReason)
+{
+    shell("mkfifo fifo && mkdir dir");
+    struct Case {
+        const char* name;
+        int error;
+    } cases[] = {{"fifo", ENODEV}, {"dir", EISDIR}, {"gone/file.acc", ENOENT}};
+    for (const Case& c : cases) {
+        int error = 0;
+        EXPECT_EQ(file_save_accounting(dir_.file(c.name).c_str(), "x", &error), 0) << c.name;
+        EXPECT_EQ(error, c.error) << c.name;
+    }
+}
+
+// ------------------------------------------------- copies that must exist ---
+
+// HOME first, then the account's own home (which an unset HOME does not
+// take away), then the working directory; only absolute names, each once.
+TEST(SafeFileOtherDirs, HomeThenTheAccountsHomeThenTheWorkingDirectory)
+{
+    const char* old_home = std::getenv("HOME");
+    const std::string kept_home = old_home != nullptr ? old_home : "";
+    const struct passwd* account = getpwuid(geteuid());
+    ASSERT_NE(account, nullptr);
+    const std::string account_home = account->pw_dir;
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    auto expected = [&](std::vector<std::string> dirs) {
+        std::vector<std::string> unique;
+        for (const std::string& d : dirs)
+            if (std::find(unique.begin(), unique.end(), d) == unique.end())
+                unique.push_back(d);
+        return unique;
+    };
+    struct Case {
+        const char* home;  // null: unset
+        std::vector<std::string> want;
+    } cases[] = {
+        {"/nonexistent/home", expected({"/nonexistent/home", account_home, cwd})},
+        {nullptr, expected({account_home, cwd})},
+        {"relative/home", expected({account_home, cwd})},
+        {"", expected({account_home, cwd})},
+    };
+    for (const Case& c : cases) {
+        if (c.home != nullptr)
+            setenv("HOME", c.home, 1);
+        else
+            unsetenv("HOME");
+        EXPECT_EQ(safe_file_other_dirs(), c.want) << (c.home != nullptr ? c.home : "unset");
+    }
+    if (old_home != nullptr)
+        setenv("HOME", kept_home.c_str(), 1);
+    else
+        unsetenv("HOME");
+}
+
+// The copy's own directory takes nothing (read-only, gone): the first of
+// the others that takes it has it under a name of its own, which the caller
+// is told; only when none does is the save a failure.
+TEST_F(UserFileTest, ACopyGoesToTheFirstDirectoryThatTakesIt)
+{
+    shell("mkdir cwd && echo x > notadir");
+    const auto write = [](std::FILE* f) { return std::fputs("tables\n", f) >= 0; };
+    const std::string gone = dir_.file("gone");
+    const std::string notadir = dir_.file("notadir");
+    const std::string cwd = dir_.file("cwd");
+    SavedName saved;
+    ASSERT_EQ(safe_file_save_shared_in((gone + "/save.cfg").c_str(), EarlierFile::Keep, 9,
+                                       {notadir, gone + "/home", cwd}, write, &saved),
+              1);
+    const std::string name = saved.path;
+    EXPECT_EQ(name.rfind(cwd + "/save.cfg.", 0), 0u) << name;
+    EXPECT_EQ(name.size(), cwd.size() + std::string("/save.cfg.XXXXXX").size()) << name;
+    EXPECT_EQ(dir_.read("cwd/" + name.substr(cwd.size() + 1)), "tables\n");
+    EXPECT_EQ(mode_of(name), 0600u);
+
+    EXPECT_EQ(safe_file_save_shared_in((gone + "/save.cfg").c_str(), EarlierFile::Keep, 9,
+                                       {notadir, gone}, write, &saved),
+              0);
+    EXPECT_STREQ(saved.path, "");
 }
 
 }  // namespace
