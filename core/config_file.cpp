@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "firmware_image.h"
 #include "list.h"
 #include "myutil.h"
 #include "protocols.h"
@@ -33,6 +34,7 @@ constexpr char kEscape = '%';  // "%XX": one byte of an encoded text
 constexpr const char* kEmptyPhone = "-";  // an empty telephone number keeps its column
 constexpr char kAsHeld = '=';             // opens a value taken as the router holds it
 constexpr long kMaxByte = 255;            // flags and actions travel as one byte
+constexpr const char* kNoRow = "?";       // a protocol column without a definition
 
 // ------------------------------------------------------------- writing ---
 
@@ -155,18 +157,10 @@ std::string comment_text(const char* text)
     return out;
 }
 
-// The layer-3 column of a line target whose parameters no row matched: the
-// first row of its code, else the bare code (which a reader refuses, so the
-// entry is not taken over unnoticed).
+// The layer-3 column: its row's name, or, on a commented entry, kNoRow.
 std::string proto3_text(const LineTarget& target)
 {
-    if (target.proto3 != nullptr)
-        return target.proto3->name;
-    for (int i = 0; i < no_s3_protocols; ++i) {
-        if (s3_protocols[i].code == target.proto3_code)
-            return s3_protocols[i].name;
-    }
-    return std::to_string(target.proto3_code);
+    return target.proto3 != nullptr ? target.proto3->name : kNoRow;
 }
 
 void write_firmware_line(std::FILE* out, const RouterSettings& s)
@@ -221,12 +215,20 @@ void write_lines(std::FILE* out, const ListObject* lines, int line_type)
                  "Receiver Password");
     for (const ListNode* n = first_node(lines); n != nullptr; n = n->next) {
         const LineTarget* t = static_cast<const LineTarget*>(n->element);
-        // Without a layer-2 row there is no name a reader could take back.
-        if (t == nullptr || t->proto2 == nullptr)
+        if (t == nullptr)
             continue;
-        std::fprintf(out, "%-20s %-20s %-11.11s %-11.11s ", host_text(t->host).c_str(),
-                     phone_text(t->phone, line_type).c_str(), t->proto2->name,
-                     proto3_text(*t).c_str());
+        // Parameters that no definition matches have no name a reader could
+        // take back, and no image holds them: the entry stays in the file,
+        // for the user, as a comment that names them, so that the file
+        // still loads and nothing of the entry is lost unsaid.
+        const bool fits = firmware_line_fits(*t);
+        if (!fits) {
+            std::fprintf(out, "# No protocol definition matches (%s):\n",
+                         comment_text(firmware_line_params_text(*t).c_str()).c_str());
+        }
+        std::fprintf(out, "%s%-20s %-20s %-11.11s %-11.11s ", fits ? "" : "#",
+                     host_text(t->host).c_str(), phone_text(t->phone, line_type).c_str(),
+                     t->proto2 != nullptr ? t->proto2->name : kNoRow, proto3_text(*t).c_str());
         const bool plain_timeout =
             t->timeout == 0 || (t->timeout >= 5 && t->timeout <= CFG_MAX_WORD);
         std::fprintf(out, "%-5s %s %s %s %-30s %-30s\n",

@@ -33,7 +33,12 @@
 //   default rule as a 65th, is 64 rules and a catch-all as the file's last
 //   entry; any other way past 64 rules is refused at the 64th, as before;
 // - the settings' texts in the header comments have control bytes as "%XX",
-//   so that a line end there never ends the comment.
+//   so that a line end there never ends the comment;
+// - a line target whose protocol parameters no definition matches (which
+//   no firmware image holds either) is written as a comment: a line that
+//   names its parameters, then the entry behind "#" with "?" for the
+//   protocol without a name. The file loads without it, and the user may
+//   add the definition and take the "#" away.
 #pragma once
 
 #include "records.h"

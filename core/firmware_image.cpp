@@ -14,6 +14,7 @@
 #include "list.h"
 #include "messages.h"
 #include "myutil.h"
+#include "record_defaults.h"
 
 namespace {
 
@@ -105,7 +106,20 @@ private:
 
 bool has_rows(const LineTarget* line)
 {
-    return line->proto2 != nullptr && line->proto3 != nullptr;
+    return firmware_line_fits(*line);
+}
+
+int entries(ListObject* list)
+{
+    return list != nullptr ? list->count : 0;
+}
+
+bool is_catch_all(const FilterEntry* rule)
+{
+    ListNode node = {const_cast<FilterEntry*>(rule), nullptr};
+    ListNode accept = {&filter_accept, nullptr};
+    ListNode reject = {&filter_reject, nullptr};
+    return listhelp_comp_filter(&node, &accept) == 0 || listhelp_comp_filter(&node, &reject) == 0;
 }
 
 // The records a table gives the image, in list order: at most as many as
@@ -349,4 +363,63 @@ int firmware_do_patch(FirmwareImage* image, const RouterSettings* settings, List
     });
     firmware_close(&patch);
     return 1;
+}
+
+bool firmware_line_fits(const LineTarget& line)
+{
+    return line.proto2 != nullptr && line.proto3 != nullptr;
+}
+
+std::vector<LeftOutLine> firmware_left_out_lines(ListObject* lines)
+{
+    std::vector<LeftOutLine> left_out;
+    int position = 0;
+    for (ListNode* n = lines != nullptr ? lines->head : nullptr; n != nullptr; n = n->next) {
+        ++position;
+        const auto* line = static_cast<const LineTarget*>(n->element);
+        if (line != nullptr && !firmware_line_fits(*line))
+            left_out.push_back({position, line});
+    }
+    return left_out;
+}
+
+std::string firmware_line_params_text(const LineTarget& line)
+{
+    std::string text = "L2 ";
+    if (line.proto2 != nullptr) {
+        text.append(line.proto2->name, strnlen(line.proto2->name, sizeof line.proto2->name));
+    } else {
+        const Proto2Params& p = line.proto2_params;
+        text += "code=" + std::to_string(line.proto2_code) +
+                " blocksize=" + std::to_string(p.blocksize) +
+                " addr_a=" + std::to_string(p.addr_a) + " addr_b=" + std::to_string(p.addr_b) +
+                " modulo=" + std::to_string(p.modulo) +
+                " windowsize=" + std::to_string(p.windowsize);
+    }
+    text += ", L3 ";
+    if (line.proto3 != nullptr) {
+        text.append(line.proto3->name, strnlen(line.proto3->name, sizeof line.proto3->name));
+    } else {
+        const Proto3Params& p = line.proto3_params;
+        text += "code=" + std::to_string(line.proto3_code) + " words=";
+        for (size_t i = 0; i < 6; ++i)
+            text += (i > 0 ? "," : "") + std::to_string(p.param_words[i]);
+        text += " byte=" + std::to_string(p.param_byte);
+    }
+    return text;
+}
+
+bool firmware_download_erases(ListObject* sent_lines, ListObject* sent_routes,
+                              ListObject* sent_filters, ListObject* held_lines,
+                              ListObject* held_routes, ListObject* held_filters)
+{
+    // Without tables the image goes to a router without configuration.
+    if (sent_lines == nullptr && sent_routes == nullptr && sent_filters == nullptr)
+        return false;
+    if (entries(sent_lines) + entries(sent_routes) + entries(sent_filters) > 0)
+        return false;
+    const int rules = entries(held_filters);
+    const bool lone_default =
+        rules == 1 && is_catch_all(static_cast<const FilterEntry*>(held_filters->head->element));
+    return entries(held_lines) > 0 || entries(held_routes) > 0 || (rules > 0 && !lone_default);
 }

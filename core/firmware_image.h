@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "messages.h"
 #include "records.h"
@@ -112,3 +113,36 @@ int firmware_patch_filter(FirmwarePatch* patch, const FilterEntry* filter, uint1
 // RFC 1071 checksum of `length` bytes taken as big-endian 16-bit words (an
 // odd last byte padded with zero).
 uint16_t firmware_checksum(const uint8_t* data, size_t length);
+
+// ------------------------------------------ what a download will change ---
+
+// Whether the image can hold a line target: it has a row of both protocol
+// tables (parameters that no definition matches have none).
+bool firmware_line_fits(const LineTarget& line);
+
+// The line targets of `lines` (in list order, with their 1-based places)
+// that firmware_do_patch leaves out of the image, so that the router will
+// no longer hold them: a front end names them, with
+// firmware_line_params_text, and asks before the download.
+struct LeftOutLine {
+    int position;            // 1-based place in the list
+    const LineTarget* line;  // the list's own element
+};
+std::vector<LeftOutLine> firmware_left_out_lines(ListObject* lines);
+
+// A line target's protocols as one line of text for the user: each layer's
+// row name, or, where no row matches, its code and the parameters as the
+// router reported them ("L2 code=1 blocksize=2048 addr_a=3 addr_b=1
+// modulo=8 windowsize=7, L3 t70nl").
+std::string firmware_line_params_text(const LineTarget& line);
+
+// Whether a download that carries the tables `sent_*` (as handed to
+// interface_firmwaredownload: all null for none, the class object for an
+// empty one) erases entries of the tables the router holds (`held_*`, as
+// read): the tables sent are empty while the router holds a line target, a
+// route, or a filter rule besides one lone default rule. A front end warns
+// before the download and saves the tables as read first
+// (file_save_emergency, config_file.h), naming where the copy went.
+bool firmware_download_erases(ListObject* sent_lines, ListObject* sent_routes,
+                              ListObject* sent_filters, ListObject* held_lines,
+                              ListObject* held_routes, ListObject* held_filters);

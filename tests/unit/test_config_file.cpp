@@ -519,37 +519,73 @@ TEST_F(ConfigFileTest, ZeroGatewayReadsBack)
     EXPECT_EQ(std::count(entries.begin(), entries.end(), "0.0.0.0 0.0.0.0 =0.0.0.0"), 1);
 }
 
-TEST_F(ConfigFileTest, WriterSurvivesEntriesWithoutDefinitions)
+// A line target whose protocol parameters no definition matches has no
+// name a reader could take back, and no image holds it: saved or as the
+// emergency copy, it stays in the file as a comment that names its
+// parameters, and the file loads, without it.
+TEST_F(ConfigFileTest, EntriesWithoutADefinitionStayAsCommentsAndTheFileLoads)
 {
-    LineTarget no_layer2 = line_target("10.1.1.1", "0721", 0, 0, 20, 0, 0, 0, "", "");
+    LineTarget no_layer2 = line_target("10.1.1.1", "0721", 0, 0, 20, 0, 0, 0, "kelp/mars", "");
     no_layer2.proto2 = nullptr;
     no_layer2.proto2_code = 1;
+    no_layer2.proto2_params = {2048, 3, 1, 8, 7};
     LineTarget no_layer3 = line_target("10.1.1.2", "0722", 1, 1, 20, 0, 0, 0, "", "");
-    no_layer3.proto3 = nullptr;  // code 1 still names the t70nl row
+    no_layer3.proto3 = nullptr;  // code 1 names the t70nl row, but not these parameters
+    no_layer3.proto3_params = {{1, 2, 3, 4, 5, 6}, 9};
+    LineTarget unknown_code = line_target("10.1.1.3", "0723", 0, 0, 20, 0, 0, 0, "", "");
+    unknown_code.proto3 = nullptr;
+    unknown_code.proto3_code = 77;
     append(lines_, no_layer2);
+    append(lines_, line_target("10.1.1.4", "0724", 0, 0, 20, 0, 0, 0, "", ""));
     append(lines_, no_layer3);
+    append(lines_, unknown_code);
     append(filters_, filter("0.0.0.0", "0.0.0.0", "0.0.0.0", "0.0.0.0", 250, 9, 1));
-
-    ListObject *lines, *routes, *filters;
-    round_trip(&lines, &routes, &filters);
-    ASSERT_EQ(lines->count, 1);  // there is no name for the first one's layer 2
-    EXPECT_STREQ(at<LineTarget>(lines, 1).host, "10.1.1.2");
-    EXPECT_EQ(at<LineTarget>(lines, 1).proto3, &s3_protocols[1]);
-    ASSERT_EQ(filters->count, 2);
-    EXPECT_EQ(at<FilterEntry>(filters, 1).protocol, 250);
-    EXPECT_EQ(at<FilterEntry>(filters, 1).port, 9);
-    for (ListObject* l : {lines, routes, filters})
-        l->ops->list_destroy(l);
-}
-
-TEST_F(ConfigFileTest, LayerThreeCodeWithoutAnyRowIsRefusedOnReading)
-{
-    LineTarget t = line_target("10.1.1.2", "0722", 0, 0, 20, 0, 0, 0, "", "");
-    t.proto3 = nullptr;
-    t.proto3_code = 77;
-    append(lines_, t);
-    ASSERT_EQ(save(), 1);
-    EXPECT_EQ(load(), CFG_BAD_PROTOCOL);
+    const std::vector<std::string> comments = {
+        "# No protocol definition matches (L2 code=1 blocksize=2048 addr_a=3 addr_b=1 modulo=8 "
+        "windowsize=7, L3 null):",
+        "#10.1.1.1 0721 ? null 20 0 0 0 kelp/mars /",
+        "# No protocol definition matches (L2 hdlc, L3 code=1 words=1,2,3,4,5,6 byte=9):",
+        "#10.1.1.2 0722 hdlc ? 20 0 0 0 / /",
+        "# No protocol definition matches (L2 x75, L3 code=77 words=0,0,0,0,0,0 byte=0):",
+        "#10.1.1.3 0723 x75 ? 20 0 0 0 / /",
+    };
+    for (bool emergency : {false, true}) {
+        SCOPED_TRACE(emergency ? "emergency copy" : "saved file");
+        ASSERT_EQ(emergency ? file_save_emergency_at(path().c_str(), lines_, routes_, filters_,
+                                                     &settings_)
+                            : save(),
+                  1);
+        const std::string text = read_file(path());
+        std::vector<std::string> lines_of_text;
+        std::istringstream in(text);
+        for (std::string l; std::getline(in, l);) {
+            std::istringstream words(l);
+            std::string joined;
+            for (std::string w; words >> w;)
+                joined += (joined.empty() ? "" : " ") + w;
+            lines_of_text.push_back(joined);
+        }
+        for (const std::string& c : comments) {
+            EXPECT_NE(std::find(lines_of_text.begin(), lines_of_text.end(), c), lines_of_text.end())
+                << c << "\n"
+                << text;
+        }
+        ListObject* lines = listhelp_new_line_list();
+        ListObject* routes = listhelp_new_route_list();
+        ListObject* filters = listhelp_new_filter_list();
+        int line = -1, column = -1;
+        ASSERT_EQ(file_load_config(path().c_str(), &lines, &routes, &filters, &line, &column, 0),
+                  CFG_OK)
+            << "line " << line << "\n"
+            << text;
+        ASSERT_EQ(lines->count, 1);
+        EXPECT_STREQ(at<LineTarget>(lines, 1).host, "10.1.1.4");
+        ASSERT_EQ(filters->count, 2);
+        EXPECT_EQ(at<FilterEntry>(filters, 1).protocol, 250);
+        EXPECT_EQ(at<FilterEntry>(filters, 1).port, 9);
+        for (ListObject* l : {lines, routes, filters})
+            l->ops->list_destroy(l);
+    }
 }
 
 TEST_F(ConfigFileTest, WriteFailuresAreReported)

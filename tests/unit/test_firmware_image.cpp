@@ -15,6 +15,7 @@
 #include "firmware_image.h"
 #include "list.h"
 #include "myutil.h"
+#include "record_defaults.h"
 #include "temp_dir.h"
 
 namespace {
@@ -495,6 +496,117 @@ TEST_F(FirmwareImageTest, EmptyListsAndTheClassObjectAddNoRecords)
         EXPECT_EQ(Bytes(image->data + 45, image->data + 49), Bytes(4, 0)) << "not exclusive";
         EXPECT_EQ(ones_complement_sum(image->data, 70), 0xFFFF);
         EXPECT_EQ(image->data[70], firmware_fixture_filler(70));
+    }
+}
+
+// ------------------------------------- what a download will change ---
+
+// The line targets that the image leaves out are the ones the patcher
+// skips, named in list order with their places and parameters.
+TEST_F(FirmwareImageTest, LineTargetsLeftOutOfTheImageAreNamed)
+{
+    ListPtr lines(listhelp_new_line_list());
+    LineTarget no_layer2 = sample_line("10.0.0.5", 0);
+    no_layer2.proto2 = nullptr;
+    no_layer2.proto2_params = {2048, 3, 1, 128, 9};
+    LineTarget no_layer3 = sample_line("10.0.0.7", 0);
+    no_layer3.proto3 = nullptr;
+    no_layer3.proto3_code = 4;
+    no_layer3.proto3_params = {{1, 2, 3, 4, 5, 65535}, 255};
+    append_copy(lines.get(), sample_line("10.0.0.4", 0));
+    append_copy(lines.get(), no_layer2);
+    append_copy(lines.get(), sample_line("10.0.0.6", 0));
+    append_copy(lines.get(), no_layer3);
+
+    const std::vector<LeftOutLine> left_out = firmware_left_out_lines(lines.get());
+    ASSERT_EQ(left_out.size(), 2u);
+    EXPECT_EQ(left_out[0].position, 2);
+    EXPECT_STREQ(left_out[0].line->host, "10.0.0.5");
+    EXPECT_EQ(firmware_line_params_text(*left_out[0].line),
+              "L2 code=1 blocksize=2048 addr_a=3 addr_b=1 modulo=128 windowsize=9, L3 t70nl");
+    EXPECT_EQ(left_out[1].position, 4);
+    EXPECT_EQ(firmware_line_params_text(*left_out[1].line),
+              "L2 x75, L3 code=4 words=1,2,3,4,5,65535 byte=255");
+
+    // The image holds exactly the others.
+    ImagePtr image = make_image(firmware_fixture_bytes());
+    RouterSettings s = sample_settings();
+    ASSERT_EQ(firmware_do_patch(image.get(), &s, lines.get(), nullptr, nullptr), 1);
+    const uint8_t* d = image->data;
+    EXPECT_EQ(Bytes(d + 70 + 10, d + 70 + 14), (Bytes{0x04, 0x00, 0x00, 0x0A}));
+    EXPECT_EQ(Bytes(d + 234 + 10, d + 234 + 14), (Bytes{0x06, 0x00, 0x00, 0x0A}));
+    EXPECT_EQ(d[398], firmware_fixture_filler(398)) << "two line-target records";
+
+    EXPECT_TRUE(firmware_left_out_lines(nullptr).empty());
+    EXPECT_TRUE(firmware_left_out_lines(list_object_instance).empty());
+}
+
+// A download that carries empty tables (a changed permanent-connection
+// type) erases what the router holds; one that carries the tables, or none
+// (a router without configuration), does not.
+TEST_F(FirmwareImageTest, DownloadsThatEraseTheTables)
+{
+    myutil_fill_default_structs();
+    ListPtr lines(listhelp_new_line_list());
+    ListPtr routes(listhelp_new_route_list());
+    ListPtr only_default(listhelp_new_filter_list());
+    ListPtr rules(listhelp_new_filter_list());
+    ListPtr no_lines(listhelp_new_line_list());
+    ListPtr no_routes(listhelp_new_route_list());
+    append_copy(lines.get(), sample_line("10.0.0.4", 0));
+    RouteEntry route{};
+    myutil_copy_text(route.mask, "255.255.255.0");
+    myutil_copy_text(route.match, "10.9.0.0");
+    myutil_copy_text(route.gateway, "10.0.0.1");
+    append_copy(routes.get(), route);
+    append_copy(only_default.get(), filter_reject);
+    FilterEntry telnet = filter_accept;
+    telnet.protocol = 6;
+    telnet.port = 23;
+    append_copy(rules.get(), telnet);
+    append_copy(rules.get(), filter_accept);
+
+    ListObject* empty = list_object_instance;
+    struct Case {
+        const char* name;
+        ListObject* sent[3];
+        ListObject* held[3];
+        bool erases;
+    } cases[] = {
+        {"empty tables, a line target held",
+         {empty, empty, empty},
+         {lines.get(), no_routes.get(), only_default.get()},
+         true},
+        {"empty tables, a route held",
+         {empty, empty, empty},
+         {no_lines.get(), routes.get(), only_default.get()},
+         true},
+        {"empty tables, filter rules held",
+         {empty, empty, empty},
+         {no_lines.get(), no_routes.get(), rules.get()},
+         true},
+        {"empty tables, only the default rule held",
+         {empty, empty, empty},
+         {no_lines.get(), no_routes.get(), only_default.get()},
+         false},
+        {"empty lists of their own",
+         {no_lines.get(), no_routes.get(), no_routes.get()},
+         {lines.get(), no_routes.get(), only_default.get()},
+         true},
+        {"the tables as held",
+         {lines.get(), routes.get(), rules.get()},
+         {lines.get(), routes.get(), rules.get()},
+         false},
+        {"no tables: a router without configuration",
+         {nullptr, nullptr, nullptr},
+         {lines.get(), routes.get(), rules.get()},
+         false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(firmware_download_erases(c.sent[0], c.sent[1], c.sent[2], c.held[0], c.held[1],
+                                           c.held[2]),
+                  c.erases)
+            << c.name;
     }
 }
 
