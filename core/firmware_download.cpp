@@ -2,7 +2,12 @@
 // asked for by hardware address, sent in acknowledged chunks, started, and
 // the operation ends with the router's announcement under its new address.
 // With tables the open router is reset to its unconfigured state first.
+// A download started with the configuration also checks that the router
+// that announced itself is the one loaded, and that it runs the new image.
+#include "firmware_download.h"
+
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "engine.h"
@@ -95,6 +100,126 @@ int percent_sent(uint32_t sent, int32_t size)
     return static_cast<int>(static_cast<double>(q) * 100.0);
 }
 
+// ------------------------------------------- is it the router, loaded? ---
+//
+// An answer under the awaited address is no proof: a router that restarted
+// half-way (or on the start command) with its old image answers the scans
+// made while the restart is awaited, and another router may hold the
+// address already. The announcement is taken only from the hardware
+// address loaded, under the address asked for, and then only once the
+// router reports the new version; anything else lets the wait go on, within
+// the time the start command left.
+
+struct Verification {
+    bool active;                     // a download of interface_firmwaredownload runs
+    uint8_t hw[6];                   // the router loaded
+    uint32_t address;                // the address asked for
+    char version[FIRMWARE_LEN + 1];  // the version loaded
+    ScanCallback done;               // the caller's completion
+    ScanAnswer answer;               // the announcement being checked
+    uint32_t restart_addr;           // where the start command went
+    uint32_t deadline;               // fine clock: the end of the restart's wait
+    int queries;                     // state queries asked for this announcement
+    bool other_firmware;             // the router answered with another version
+};
+Verification verify = {};
+
+void announced(ScanAnswer* answer);
+void state_answered(RouterState* state);
+
+void verification_failed(int code)
+{
+    verify.active = false;
+    highstate_stop_timer(&highstate.window_timer);
+    highstate_drop_operation();
+    if (highstate.error_fn != nullptr)
+        highstate.error_fn(code);
+}
+
+// The code of a wait that ended without the router loaded.
+int failure_code()
+{
+    return verify.other_firmware ? STATUS_FIRMWARE_NOT_TAKEN : STATUS_FIRMWARE_FAILED;
+}
+
+// Back to awaiting the announcement, for what is left of the restart's time.
+void wait_again()
+{
+    highstate_stop_timer(&highstate.window_timer);
+    highstate_clear_next();
+    const int32_t left = static_cast<int32_t>(verify.deadline - udp_fine_clock());
+    if (left <= 0) {
+        verification_failed(failure_code());
+        return;
+    }
+    ++highstate.serial;
+    highstate.state = HIGHSTATE_FW_RESTARTING;
+    highstate.target_addr = verify.restart_addr;
+    highstate.next.announce = announced;
+    highstate_stop_timer(&highstate.fw_timer);
+    // A timer of N ticks fires on the (N+1)-th: on the first tick at or
+    // after the deadline, as the start command's own timer would have.
+    const int ticks = (left + UDP_FINE_PER_TICK - 1) / UDP_FINE_PER_TICK - 1;
+    highstate.fw_timer = udp_start_timer(highstate_restart_timeout, ticks > 0 ? ticks : 0);
+    highstate_stop_timer(&highstate.rescan_timer);
+    highstate.rescan_timer = udp_start_timer(highstate_restart_scan, HIGHSTATE_RESCAN_TICKS);
+}
+
+void loaded()
+{
+    verify.active = false;
+    highstate_stop_timer(&highstate.window_timer);
+    highstate_clear_next();
+    ScanAnswer answer = verify.answer;
+    if (verify.done != nullptr)
+        verify.done(&answer);
+}
+
+void ask_state()
+{
+    ++verify.queries;
+    highstate_get_router_states(state_answered);
+}
+
+void announced(ScanAnswer* answer)
+{
+    if (!verify.active || answer == nullptr)
+        return;
+    if (std::memcmp(answer->hw, verify.hw, sizeof verify.hw) != 0 ||
+        answer->router_ip != verify.address) {
+        wait_again();
+        return;
+    }
+    verify.answer = *answer;
+    verify.queries = 0;
+    ask_state();
+}
+
+void state_answered(RouterState* state)
+{
+    if (!verify.active || state == nullptr)
+        return;
+    if (state->status != 0) {
+        // The router did not answer: asked again, then taken on its word.
+        if (verify.queries < FW_VERIFY_QUERIES)
+            ask_state();
+        else
+            loaded();
+        return;
+    }
+    if (state->router_ip != verify.address)
+        return;
+    // A router whose answer carries no version cannot tell; its
+    // announcement stands.
+    if (state->firmware[0] == '\0' ||
+        std::strncmp(state->firmware, verify.version, sizeof state->firmware) == 0) {
+        loaded();
+        return;
+    }
+    verify.other_firmware = true;
+    wait_again();
+}
+
 }  // namespace
 
 int highstate_firmware_download(ScanCallback done, FirmwareImage* image, const uint8_t* hwaddr,
@@ -176,6 +301,8 @@ void highstate_firmware_start(uint32_t destination)
     highstate_stop_timer(&highstate.rescan_timer);
     highstate.rescan_timer = udp_start_timer(highstate_restart_scan, HIGHSTATE_RESCAN_TICKS);
     restart_scans = 0;
+    verify.restart_addr = destination;
+    verify.deadline = udp_fine_clock() + uint32_t(FW_RESTART_TICKS + 1) * UDP_FINE_PER_TICK;
     lowstate_send(destination, FW_START, nullptr, 0, 0, nullptr);
 }
 
@@ -206,8 +333,13 @@ void highstate_firmware_timeout()
 void highstate_restart_timeout()
 {
     highstate.fw_timer = HIGHSTATE_NO_TIMER;
-    if (highstate.state == HIGHSTATE_FW_RESTARTING)
-        highstate_protocol_error(0, STATUS_FIRMWARE_FAILED);
+    if (highstate.state != HIGHSTATE_FW_RESTARTING)
+        return;
+    if (verify.active && highstate.next.announce == announced) {
+        verification_failed(failure_code());
+        return;
+    }
+    highstate_protocol_error(0, STATUS_FIRMWARE_FAILED);
 }
 
 void interface_reset_done(ScanAnswer* answer)
@@ -228,6 +360,7 @@ int interface_firmwaredownload(const uint8_t* hwaddr, const RouterSettings* sett
     // An image kept for a reset that never came back is of no use now.
     drop_pending();
 
+    verify = Verification{};
     uint32_t address = myutil_get_host_addr(settings->name);
     std::string path = file_firmware_path(settings->isdn_mode, settings->firmware);
     FirmwareImage* image = file_load_firmware(path.c_str());
@@ -238,13 +371,21 @@ int interface_firmwaredownload(const uint8_t* hwaddr, const RouterSettings* sett
         return 0;
     }
 
+    verify.active = true;
+    std::memcpy(verify.hw, hwaddr, sizeof verify.hw);
+    verify.address = address;
+    // A settings record may arrive with its version filling the array.
+    myutil_copy_text(
+        verify.version,
+        std::string(settings->firmware, strnlen(settings->firmware, FIRMWARE_LEN)).c_str());
+    verify.done = done;
     if (lines == nullptr && routes == nullptr && filters == nullptr) {
-        highstate_firmware_download(done, image, hwaddr, address, progress);
+        highstate_firmware_download(announced, image, hwaddr, address, progress);
         return 1;
     }
 
     // The tables go in with the image, so the router drops its own first.
-    pending = PendingDownload{image, address, done, progress};
+    pending = PendingDownload{image, address, announced, progress};
     uint32_t serial = highstate.serial;
     if (!highstate_reset_router(interface_reset_done, hwaddr)) {
         drop_pending();

@@ -9,8 +9,12 @@
 #include "engine_fixture.h"
 #include "firmware_fixture.h"
 #include "temp_dir.h"
+#include "firmware_download.h"
 #include "firmware_image.h"
 #include "list.h"
+
+// The image being downloaded (firmware_download.cpp).
+extern FirmwareImage* down_firmware;
 
 namespace {
 
@@ -20,6 +24,7 @@ constexpr uint16_t T_FW_START = 0x0003;
 constexpr uint16_t T_RESET_REQUEST = 0x0004;
 
 const uint8_t kHw1[6] = {0x00, 0xA0, 0xF9, 0x01, 0x02, 0x03};
+const uint8_t kHw2[6] = {0x00, 0xA0, 0xF9, 0x04, 0x05, 0x06};
 
 // What the download's callbacks saw.
 std::vector<int>& progress_seen()
@@ -41,13 +46,35 @@ Bytes be32(uint32_t v)
     return {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
 }
 
-// SCAN_REPLY of router 1 under `address` (0: without configuration).
-Bytes announce(uint32_t address)
+// SCAN_REPLY of the router with hardware address `hw` under `address` (0:
+// without configuration).
+Bytes announce_as(const uint8_t* hw, uint32_t address)
 {
     Bytes p(16, 0x00);
-    std::memcpy(p.data() + 2, kHw1, 6);
+    std::memcpy(p.data() + 2, hw, 6);
     Bytes a = be32(address);
     std::copy(a.begin(), a.end(), p.begin() + 8);
+    return p;
+}
+
+// ... of router 1.
+Bytes announce(uint32_t address)
+{
+    return announce_as(kHw1, address);
+}
+
+// STATE_REPLY with both channels free and `firmware` as the version; null:
+// the short form, which carries no version.
+Bytes state_reply(const char* firmware)
+{
+    Bytes p(52, 0x00);
+    if (firmware == nullptr)
+        return p;
+    p.push_back(0x01);  // DSS1
+    p.push_back(0x00);  // no permanent connection
+    Bytes version(10, 0x00);
+    std::memcpy(version.data(), firmware, std::strlen(firmware));
+    p.insert(p.end(), version.begin(), version.end());
     return p;
 }
 
@@ -557,6 +584,134 @@ TEST_F(FirmwareFiles, WithTablesTheRouterIsResetFirst)
     send(*r1, T_FW_DOWNLOAD_REPLY, be32(ip1()));
     expect_patched_first_chunk(*r1, 1, ip1());
     EXPECT_TRUE(errors().empty());
+}
+
+// ------------------------------------- the router loaded, and running it ---
+
+// A download of the configuration, without tables, that router 1 takes up
+// to the start command; then the tick count starts from 0.
+class FirmwareTaken : public FirmwareFiles {
+public:
+    void load_to_start()
+    {
+        RouterSettings s = settings("2.05", ip1());
+        ASSERT_EQ(
+            interface_firmwaredownload(kHw1, &s, nullptr, nullptr, nullptr, on_done, on_progress),
+            1);
+        expect_request(*r1, ip1());
+        send(*r1, T_FW_DOWNLOAD_REPLY, be32(ip1()));
+        take_chunks(*r1, down_firmware);
+        ASSERT_EQ(highstate_get_state(), HIGHSTATE_FW_RESTARTING);
+        r2->drain();
+    }
+
+    // Whether a state query went out since the last look.
+    bool state_asked()
+    {
+        bool asked = false;
+        for (const TestDatagram& d : r1->drain())
+            asked = asked || test_frame_code(d.bytes) == T_STATE_QUERY;
+        return asked;
+    }
+};
+
+// What comes back under the address after the start command, and how the
+// download ends: only the router loaded, reporting the version loaded (or
+// no version at all), ends it; anything else lets the wait go on, and the
+// wait ends as a failed download at the restart's time-out, as before.
+TEST_F(FirmwareTaken, OnlyTheRouterLoadedRunningTheNewImageEndsTheDownload)
+{
+    enum Step { OTHER_ROUTER, OLD_FIRMWARE, SHORT_STATE, NO_STATE, NEW_FIRMWARE };
+    struct Case {
+        const char* name;
+        std::vector<Step> answers;  // one every 10 ticks from the start command
+        int error;                  // 0: done with the announcement
+    } cases[] = {
+        {"the router loaded, new version", {NEW_FIRMWARE}, 0},
+        {"the router loaded, no version in its answer", {SHORT_STATE}, 0},
+        {"the router loaded, no answer to the state query", {NO_STATE}, 0},
+        {"old firmware answers, then the restart", {OLD_FIRMWARE, OLD_FIRMWARE, NEW_FIRMWARE}, 0},
+        {"another router holds the address, then the restart", {OTHER_ROUTER, NEW_FIRMWARE}, 0},
+        {"old firmware answers until the time-out",
+         {OLD_FIRMWARE, OLD_FIRMWARE, OLD_FIRMWARE},
+         STATUS_FIRMWARE_NOT_TAKEN},
+        {"only another router answers", {OTHER_ROUTER, OTHER_ROUTER}, STATUS_FIRMWARE_FAILED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settle();
+        progress_seen().clear();
+        load_to_start();
+        r1->drain();
+        int ticks = 0;
+        for (Step step : c.answers) {
+            fake_host_tick(10);
+            ticks += 10;
+            r1->drain();
+            if (step == OTHER_ROUTER) {
+                send(*r2, T_SCAN_REPLY, announce_as(kHw2, ip1()));
+                EXPECT_FALSE(state_asked()) << "another router's answer is not checked further";
+                continue;
+            }
+            send(*r1, T_SCAN_REPLY, announce(ip1()));
+            ASSERT_TRUE(state_asked()) << "the router is asked for its version";
+            EXPECT_TRUE(seen().scans.empty()) << "not done before the answer";
+            switch (step) {
+            case OLD_FIRMWARE:
+                send(*r1, T_STATE_REPLY, state_reply("1.00"));
+                break;
+            case NEW_FIRMWARE:
+                send(*r1, T_STATE_REPLY, state_reply("2.05"));
+                break;
+            case SHORT_STATE:
+                send(*r1, T_STATE_REPLY, state_reply(nullptr));
+                break;
+            default:
+                // Three queries of three ticks each go unanswered.
+                fake_host_tick(8);
+                EXPECT_TRUE(seen().scans.empty()) << "asked three times";
+                fake_host_tick(1);
+                ticks += 9;
+                break;
+            }
+        }
+        if (c.error == 0) {
+            ASSERT_EQ(seen().scans.size(), 1u);
+            EXPECT_EQ(0, std::memcmp(seen().scans[0].hw, kHw1, 6));
+            EXPECT_EQ(seen().scans[0].router_ip, ip1());
+            EXPECT_EQ(highstate_get_state(), HIGHSTATE_IDLE);
+            fake_host_tick(100);
+            EXPECT_TRUE(errors().empty());
+            EXPECT_EQ(seen().scans.size(), 1u);
+            continue;
+        }
+        // The wait ends when the start command's own time-out would have.
+        fake_host_tick(80 - ticks);
+        EXPECT_TRUE(errors().empty());
+        fake_host_tick(1);
+        EXPECT_EQ(errors(), (std::vector<int>{c.error}));
+        EXPECT_TRUE(seen().scans.empty());
+        EXPECT_EQ(highstate_get_state(), HIGHSTATE_IDLE);
+        fake_host_tick(100);
+        EXPECT_EQ(errors().size(), 1u);
+    }
+}
+
+// Answers of the old firmware go on after the restart's time has run out
+// while a state query is under way: the download fails at once then.
+TEST_F(FirmwareTaken, OldFirmwareAtTheEndOfTheWaitFailsAtOnce)
+{
+    load_to_start();
+    fake_host_tick(80);
+    r1->drain();
+    send(*r1, T_SCAN_REPLY, announce(ip1()));
+    ASSERT_TRUE(state_asked());
+    fake_host_tick(1);
+    EXPECT_TRUE(errors().empty());
+    send(*r1, T_STATE_REPLY, state_reply("1.00"));
+    EXPECT_EQ(errors(), (std::vector<int>{STATUS_FIRMWARE_NOT_TAKEN}));
+    EXPECT_TRUE(seen().scans.empty());
+    EXPECT_EQ(highstate_get_state(), HIGHSTATE_IDLE);
 }
 
 }  // namespace
