@@ -262,7 +262,7 @@ void edit_line(int position)
     // double click.
     helpfunc_create_layout(Dialog::Config2Dialog);
     selected_elem = node;
-    XmListSelectPos(XmVANTEROWidgets->LineList, position, False);
+    helpfunc_select_line(XmVANTEROWidgets->LineList, position);
     line_buttons(true);
     helpfunc_set_config2_data(static_cast<const LineTarget*>(node->element));
     XtUnmanageChild(XmVANTEROWidgets->CreateRoute);

@@ -435,7 +435,7 @@ void store_line_target()
     helpfunc_popdown(Dialog::Config2Dialog);
     helpfunc_popup(Dialog::ConfigDialog);
     WidgetTable* t = XmVANTEROWidgets;
-    XmListSelectPos(t->LineList, position, False);
+    helpfunc_select_line(t->LineList, position);
     XtSetSensitive(t->OpenLine, True);
     XtSetSensitive(t->DeleteLine, True);
 }

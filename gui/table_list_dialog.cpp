@@ -22,7 +22,6 @@ constexpr int LIST_VISIBLE_LINES = 10;
 constexpr int TABLE_BUTTON_WIDTH = 100;  // Open, Add, Delete
 constexpr int BOTTOM_BUTTON_WIDTH = 90;  // Close, Help
 constexpr int ID_LABEL_WIDTH = 70;
-constexpr int ROW_LABEL_WIDTH = 200;
 constexpr int ROW_LABEL_MARGIN = 9;  // lets a label stand as high as its field
 
 Widget slot(Widget WidgetTable::*member)
@@ -222,7 +221,7 @@ void table_list_open(const TableListDialog& d, int position)
         return;
     helpfunc_create_layout(d.editor);
     selected_elem = node;
-    XmListSelectPos(slot(d.list), position, False);
+    helpfunc_select_line(slot(d.list), position);
     d.show(node->element, position);
     helpfunc_popup(d.editor);
 }
@@ -288,7 +287,7 @@ void table_list_stored(const TableListDialog& d, int position)
         return;
     helpfunc_popup(d.table);
     if (Widget list = slot(d.list))
-        XmListSelectPos(list, position, False);
+        helpfunc_select_line(list, position);
     open_and_delete(d, true);
 }
 
@@ -480,50 +479,17 @@ EditRow edit_dialog_row(Widget inner, const char* label_name, const char* field_
                         int offset, int right_offset, int max_length)
 {
     EditRow row = {};
-    Arg args[12];
-    Cardinal n = 0;
-    XtSetArg(args[n], XmNleftAttachment, XmATTACH_FORM);
-    ++n;
-    if (above != nullptr) {
-        XtSetArg(args[n], XmNtopAttachment, XmATTACH_WIDGET);
-        ++n;
-        XtSetArg(args[n], XmNtopWidget, above);
-        ++n;
-    } else {
-        XtSetArg(args[n], XmNtopAttachment, XmATTACH_FORM);
-        ++n;
-    }
-    XtSetArg(args[n], XmNtopOffset, offset);
-    ++n;
-    XtSetArg(args[n], XmNwidth, ROW_LABEL_WIDTH);
-    ++n;
-    XtSetArg(args[n], XmNmarginHeight, ROW_LABEL_MARGIN);
-    ++n;
-    XtSetArg(args[n], XmNrecomputeSize, False);
-    ++n;
-    XtSetArg(args[n], XmNalignment, XmALIGNMENT_BEGINNING);
-    ++n;
-    row.label = label(inner, label_name, args, n);
-
-    n = 0;
-    XtSetArg(args[n], XmNleftAttachment, XmATTACH_WIDGET);
-    ++n;
-    XtSetArg(args[n], XmNleftWidget, row.label);
-    ++n;
-    XtSetArg(args[n], XmNrightAttachment, XmATTACH_FORM);
-    ++n;
-    XtSetArg(args[n], XmNrightOffset, right_offset);
-    ++n;
-    XtSetArg(args[n], XmNtopAttachment, XmATTACH_OPPOSITE_WIDGET);
-    ++n;
-    XtSetArg(args[n], XmNtopWidget, row.label);
-    ++n;
-    if (max_length > 0) {
-        XtSetArg(args[n], XmNmaxLength, max_length);
-        ++n;
-    }
-    row.field = XmCreateTextField(inner, const_cast<char*>(field_name), args, n);
-    XtManageChild(row.field);
+    row.label = XtVaCreateManagedWidget(
+        label_name, xmLabelWidgetClass, inner, XmNleftAttachment, XmATTACH_FORM, XmNtopAttachment,
+        above != nullptr ? XmATTACH_WIDGET : XmATTACH_FORM, XmNtopWidget, above, XmNtopOffset,
+        offset, XmNwidth, EDIT_ROW_LABEL_WIDTH, XmNmarginHeight, ROW_LABEL_MARGIN, XmNrecomputeSize,
+        False, XmNalignment, XmALIGNMENT_BEGINNING, nullptr);
+    row.field = XtVaCreateManagedWidget(
+        field_name, xmTextFieldWidgetClass, inner, XmNleftAttachment, XmATTACH_WIDGET,
+        XmNleftWidget, row.label, XmNrightAttachment, XmATTACH_FORM, XmNrightOffset, right_offset,
+        XmNtopAttachment, XmATTACH_OPPOSITE_WIDGET, XmNtopWidget, row.label, nullptr);
+    if (max_length > 0)
+        XtVaSetValues(row.field, XmNmaxLength, max_length, nullptr);
     return row;
 }
 

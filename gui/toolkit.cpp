@@ -69,6 +69,25 @@ Widget CreateOptionMenu(Widget parent, const char* name, ArgList args, Cardinal 
                               static_cast<Cardinal>(all.size()));
 }
 
+void helpfunc_select_line(Widget list, int position)
+{
+    XmListSelectPos(list, position, False);
+    int top = 0;
+    int visible = 0;
+    XtVaGetValues(list, XmNtopItemPosition, &top, XmNvisibleItemCount, &visible, nullptr);
+    if (position < top)
+        XmListSetPos(list, position);
+    else if (visible > 0 && position >= top + visible)
+        XmListSetBottomPos(list, position);
+}
+
+void helpfunc_option_menu_in_column(Widget option_menu, Dimension label_width)
+{
+    XtVaSetValues(option_menu, XmNmarginWidth, 0, XmNspacing, 0, nullptr);
+    XtVaSetValues(XmOptionLabelGadget(option_menu), XmNrecomputeSize, False, XmNwidth, label_width,
+                  XmNalignment, XmALIGNMENT_BEGINNING, nullptr);
+}
+
 Widget CreatePulldownMenu(Widget cascade, const char* name, ArgList args, Cardinal count)
 {
     Widget pulldown = nullptr;
