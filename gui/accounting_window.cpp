@@ -72,7 +72,7 @@ std::string failed_router;
 
 Widget menu_entry(Widget menu, const char* name, AccountingAction a)
 {
-    Widget entry = XmCreatePushButton(menu, const_cast<char*>(name), nullptr, 0);
+    Widget entry = XtVaCreateWidget(name, xmPushButtonWidgetClass, menu, nullptr);
     XtAddCallback(entry, XmNactivateCallback, AccountingCB, action_data(a));
     XtManageChild(entry);
     return entry;
@@ -80,21 +80,20 @@ Widget menu_entry(Widget menu, const char* name, AccountingAction a)
 
 Widget menu_bar(Widget form)
 {
-    Widget bar = XmCreateMenuBar(form, const_cast<char*>("AccountingMenuBar"), nullptr, 0);
-    XtVaSetValues(bar, XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM,
-                  XmNrightAttachment, XmATTACH_FORM, nullptr);
+    Widget bar =
+        va_create(XmCreateMenuBar, form, "AccountingMenuBar", XmNtopAttachment, XmATTACH_FORM,
+                  XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM);
 
     Widget file =
-        XmCreateCascadeButton(bar, const_cast<char*>("AccountingFileCascade"), nullptr, 0);
-    Arg args[1];
-    XtSetArg(args[0], XmNshadowThickness, 1);
-    Widget file_menu = CreatePulldownMenu(file, "AccountingFileMenu", args, 1);
+        XtVaCreateWidget("AccountingFileCascade", xmCascadeButtonWidgetClass, bar, nullptr);
+    Widget file_menu =
+        va_create(CreatePulldownMenu, file, "AccountingFileMenu", XmNshadowThickness, 1);
     menu_entry(file_menu, "AcountingSave", ACCOUNTING_ACTION_SAVE);
     XtManageChild(file);
 
     Widget help =
-        XmCreateCascadeButton(bar, const_cast<char*>("AccountingHelpCascade"), nullptr, 0);
-    Widget help_menu = CreatePulldownMenu(help, "AccountingHelpMenu", nullptr, 0);
+        XtVaCreateWidget("AccountingHelpCascade", xmCascadeButtonWidgetClass, bar, nullptr);
+    Widget help_menu = va_create(CreatePulldownMenu, help, "AccountingHelpMenu");
     menu_entry(help_menu, "AccountingHelpHelp", ACCOUNTING_ACTION_HELP);
     XtManageChild(help);
     XtVaSetValues(bar, XmNmenuHelpWidget, help, nullptr);

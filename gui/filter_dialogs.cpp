@@ -107,7 +107,7 @@ Widget default_rule_menu(Widget inner, Widget open, XtCallbackProc callback, Wid
     Widget option = va_create(CreateOptionMenu, inner, "FilterOption", XmNleftAttachment,
                               XmATTACH_FORM, XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget,
                               open, XmNbottomOffset, 15, XmNmarginWidth, 0);
-    Widget menu = CreatePulldownMenu(option, "FilterOptionMenu", nullptr, 0);
+    Widget menu = va_create(CreatePulldownMenu, option, "FilterOptionMenu");
     table->FilterAllow = menu_button(menu, "FilterAllow");
     XtAddCallback(table->FilterAllow, XmNactivateCallback, callback,
                   action_data(FILTER_DEFAULT_ACCEPT));
@@ -226,7 +226,7 @@ Widget Filter2DialogLayout(Widget parent, WidgetTable* table)
         va_create(CreateOptionMenu, l.inner, "Filter2Aktion", XmNleftAttachment, XmATTACH_FORM,
                   XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, service.label, XmNtopOffset, 20);
     helpfunc_option_menu_in_column(action, EDIT_ROW_LABEL_WIDTH);
-    Widget menu = CreatePulldownMenu(action, "Filter2AktionMenu", nullptr, 0);
+    Widget menu = va_create(CreatePulldownMenu, action, "Filter2AktionMenu");
     table->A_ACCEPT = menu_button(menu, "A_ACCEPT");
     table->A_REJECT = menu_button(menu, "A_REJECT");
     XtManageChild(action);

@@ -261,7 +261,7 @@ Widget MainMenuBarLayout(Widget form)
     XtManageChild(file);
 
     Widget help = XtVaCreateWidget("Help", xmCascadeButtonWidgetClass, bar, nullptr);
-    Widget help_menu = CreatePulldownMenu(help, "HelpMenu", nullptr, 0);
+    Widget help_menu = va_create(CreatePulldownMenu, help, "HelpMenu");
     push_button(help_menu, "HelpHelp", MAIN_ACTION_HELP);
     XtManageChild(help);
     XtVaSetValues(bar, XmNmenuHelpWidget, help, nullptr);

@@ -348,7 +348,7 @@ Widget RConfigDialogLayout(Widget parent, WidgetTable* table)
                                  XmATTACH_WIDGET, XmNtopWidget, phone_label, XmNleftAttachment,
                                  XmATTACH_FORM, XmNleftOffset, LABEL_LEFT);
     helpfunc_option_menu_in_column(table->RISDNMode, LABEL_WIDTH);
-    table->RISDMenu = CreatePulldownMenu(table->RISDNMode, "RISDMenu", nullptr, 0);
+    table->RISDMenu = va_create(CreatePulldownMenu, table->RISDNMode, "RISDMenu");
     table->ISDN_1TR6 = menu_button(table->RISDMenu, "ISDN_1TR6", RCONFIG_ACTION_1TR6, 0);
     table->ISDN_EURO = menu_button(table->RISDMenu, "ISDN_EURO", RCONFIG_ACTION_EURO, 1);
     table->ISDN_TYP_0_4 = menu_button(table->RISDMenu, "ISDN_TYP_0_4", RCONFIG_ACTION_FV64S, 1);
