@@ -70,36 +70,15 @@ ResetReading reset_reading;
 // failure handling forgets the selected router).
 std::string failed_router;
 
-Widget menu_entry(Widget menu, const char* name, AccountingAction a)
-{
-    Widget entry = XtVaCreateWidget(name, xmPushButtonWidgetClass, menu, nullptr);
-    XtAddCallback(entry, XmNactivateCallback, AccountingCB, action_data(a));
-    XtManageChild(entry);
-    return entry;
-}
-
 Widget menu_bar(Widget form)
 {
-    Widget bar =
-        va_create(XmCreateMenuBar, form, "AccountingMenuBar", XmNtopAttachment, XmATTACH_FORM,
-                  XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM);
-
-    Widget file =
-        XtVaCreateWidget("AccountingFileCascade", xmCascadeButtonWidgetClass, bar, nullptr);
-    Widget file_menu =
-        va_create(CreatePulldownMenu, file, "AccountingFileMenu", XmNshadowThickness, 1);
-    menu_entry(file_menu, "AcountingSave", ACCOUNTING_ACTION_SAVE);
-    XtManageChild(file);
-
-    Widget help =
-        XtVaCreateWidget("AccountingHelpCascade", xmCascadeButtonWidgetClass, bar, nullptr);
-    Widget help_menu = va_create(CreatePulldownMenu, help, "AccountingHelpMenu");
-    menu_entry(help_menu, "AccountingHelpHelp", ACCOUNTING_ACTION_HELP);
-    XtManageChild(help);
-    XtVaSetValues(bar, XmNmenuHelpWidget, help, nullptr);
-
-    XtManageChild(bar);
-    return bar;
+    MenuBar menus =
+        helpfunc_menu_bar(form, {"AccountingMenuBar", "AccountingFileCascade", "AccountingFileMenu",
+                                 "AccountingHelpCascade", "AccountingHelpMenu", 0});
+    helpfunc_push_button(menus.file_menu, "AcountingSave", AccountingCB, ACCOUNTING_ACTION_SAVE);
+    helpfunc_push_button(menus.help_menu, "AccountingHelpHelp", AccountingCB,
+                         ACCOUNTING_ACTION_HELP);
+    return menus.bar;
 }
 
 // The copy a read-and-reset walks: the line targets with every counter

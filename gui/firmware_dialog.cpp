@@ -73,12 +73,7 @@ Widget FirmwareDialogLayout(Widget parent, WidgetTable* table)
 {
     Widget form = helpfunc_create_form_dialog(parent, Dialog::FirmwareDialog);
 
-    Widget headline = XtVaCreateManagedWidget(
-        "HeadLine", xmLabelWidgetClass, form, XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, 5,
-        XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 2, nullptr);
-    Widget header = XtVaCreateManagedWidget(
-        "FirmwareHeader", xmLabelWidgetClass, form, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget,
-        headline, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 2, nullptr);
+    Widget header = helpfunc_head_lines(form, "FirmwareHeader");
 
     table->FirmwareOk = row_button(form, "FirmwareOk", 5, 35, FIRMWARE_ACTION_OK);
     XtSetSensitive(table->FirmwareOk, False);

@@ -80,32 +80,17 @@ constexpr int LIST_VISIBLE_LINES = 10;
 template <typename... Pairs>
 Widget push_button(Widget parent, const char* name, ConfigAction a, Pairs... pairs)
 {
-    Widget button =
-        XtVaCreateManagedWidget(name, xmPushButtonWidgetClass, parent, pairs..., nullptr);
-    XtAddCallback(button, XmNactivateCallback, ConfigCB, action_data(a));
-    return button;
+    return helpfunc_push_button(parent, name, ConfigCB, a, pairs...);
 }
 
 Widget menu_bar(Widget form)
 {
-    Widget bar = XtVaCreateWidget("ConfigMenuBar", xmRowColumnWidgetClass, form, XmNrowColumnType,
-                                  XmMENU_BAR, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
-                                  XmATTACH_FORM, XmNtopAttachment, XmATTACH_FORM, nullptr);
-
-    Widget file = XtVaCreateWidget("ConfigFileCascade", xmCascadeButtonWidgetClass, bar, nullptr);
-    Widget file_menu = va_create(CreatePulldownMenu, file, "ConfigFileMenu", XmNshadowThickness, 1);
-    push_button(file_menu, "ConfigLoad", CONFIG_LOAD);
-    push_button(file_menu, "ConfigSave", CONFIG_SAVE);
-    XtManageChild(file);
-
-    Widget help = XtVaCreateWidget("ConfigHelpCascade", xmCascadeButtonWidgetClass, bar, nullptr);
-    Widget help_menu = va_create(CreatePulldownMenu, help, "ConfigHelpMenu", XmNshadowThickness, 1);
-    push_button(help_menu, "ConfigHelpHelp", CONFIG_HELP);
-    XtManageChild(help);
-    XtVaSetValues(bar, XmNmenuHelpWidget, help, nullptr);
-
-    XtManageChild(bar);
-    return bar;
+    MenuBar menus = helpfunc_menu_bar(form, {"ConfigMenuBar", "ConfigFileCascade", "ConfigFileMenu",
+                                             "ConfigHelpCascade", "ConfigHelpMenu", 1});
+    push_button(menus.file_menu, "ConfigLoad", CONFIG_LOAD);
+    push_button(menus.file_menu, "ConfigSave", CONFIG_SAVE);
+    push_button(menus.help_menu, "ConfigHelpHelp", CONFIG_HELP);
+    return menus.bar;
 }
 
 // The list, its buttons and the table buttons, bottom up. The spacings are

@@ -70,10 +70,7 @@ constexpr int LIST_VISIBLE_LINES = 10;
 template <typename... Pairs>
 Widget push_button(Widget parent, const char* name, MainAction a, Pairs... pairs)
 {
-    Widget button =
-        XtVaCreateManagedWidget(name, xmPushButtonWidgetClass, parent, pairs..., nullptr);
-    XtAddCallback(button, XmNactivateCallback, MainCB, action_data(a));
-    return button;
+    return helpfunc_push_button(parent, name, MainCB, a, pairs...);
 }
 
 // A column label or button at the right edge, `offset` under `above`.
@@ -253,21 +250,11 @@ Widget FileMenuLayout(Widget cascade)
 
 Widget MainMenuBarLayout(Widget form)
 {
-    Widget bar = va_create(XmCreateMenuBar, form, "MainMenuBar", XmNtopAttachment, XmATTACH_FORM,
-                           XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM);
-
-    Widget file = XtVaCreateWidget("File", xmCascadeButtonWidgetClass, bar, nullptr);
-    FileMenuLayout(file);
-    XtManageChild(file);
-
-    Widget help = XtVaCreateWidget("Help", xmCascadeButtonWidgetClass, bar, nullptr);
-    Widget help_menu = va_create(CreatePulldownMenu, help, "HelpMenu");
-    push_button(help_menu, "HelpHelp", MAIN_ACTION_HELP);
-    XtManageChild(help);
-    XtVaSetValues(bar, XmNmenuHelpWidget, help, nullptr);
-
-    XtManageChild(bar);
-    return bar;
+    MenuBar menus =
+        helpfunc_menu_bar(form, {"MainMenuBar", "File", "FileMenu", "Help", "HelpMenu", 0});
+    FileMenuLayout(menus.file);
+    push_button(menus.help_menu, "HelpHelp", MAIN_ACTION_HELP);
+    return menus.bar;
 }
 
 Widget MainFormLayout(Widget shell, WidgetTable* table)
@@ -347,7 +334,9 @@ void MainCB(Widget, XtPointer client, XtPointer call)
     auto* cbs = static_cast<XmListCallbackStruct*>(call);
     switch (code) {
     case MAIN_ACTION_QUIT:
-        highstate_close_router();
+        // A router being registered, read or written is released too: a
+        // program that is gone can never close it later.
+        highstate_abandon_router();
         std::exit(0);
     case MAIN_ACTION_HELP:
         helpfunc_popup_help(Dialog::MainWindow);

@@ -316,12 +316,7 @@ Widget RConfigDialogLayout(Widget parent, WidgetTable* table)
 {
     Widget form = helpfunc_create_form_dialog(parent, Dialog::RConfigDialog);
 
-    Widget headline = XtVaCreateManagedWidget(
-        "HeadLine", xmLabelWidgetClass, form, XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, 5,
-        XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 2, nullptr);
-    Widget header = XtVaCreateManagedWidget(
-        "RConfigHeader", xmLabelWidgetClass, form, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget,
-        headline, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 2, nullptr);
+    Widget header = helpfunc_head_lines(form, "RConfigHeader");
 
     table->RConfigConfigure = row_button(form, "RConfigConfigure", 10, 30, RCONFIG_ACTION_OK);
     XtVaSetValues(table->RConfigConfigure, XmNshowAsDefault, 1, nullptr);

@@ -42,16 +42,6 @@ void open_and_delete(const TableListDialog& d, bool on)
 }
 
 template <typename... Pairs>
-Widget push_button(Widget parent, const char* name, int action, XtCallbackProc callback,
-                   Pairs... pairs)
-{
-    Widget button =
-        XtVaCreateManagedWidget(name, xmPushButtonWidgetClass, parent, pairs..., nullptr);
-    XtAddCallback(button, XmNactivateCallback, callback, action_data(action));
-    return button;
-}
-
-template <typename... Pairs>
 Widget label(Widget parent, const char* name, Pairs... pairs)
 {
     return XtVaCreateManagedWidget(name, xmLabelWidgetClass, parent, pairs..., nullptr);
@@ -230,33 +220,34 @@ TableLayout table_list_layout(Widget parent, Dialog dialog, const TableLayoutNam
     TableLayout l = {};
     l.form = helpfunc_create_form_dialog(parent, dialog);
     l.id_text = dialog_head(l.form, names.header, names.id_label, names.id_text);
-    l.close =
-        push_button(l.form, names.close, codes.close, callback, XmNleftAttachment,
-                    XmATTACH_POSITION, XmNleftPosition, 10, XmNbottomAttachment, XmATTACH_FORM,
-                    XmNbottomOffset, 10, XmNwidth, BOTTOM_BUTTON_WIDTH, XmNshowAsDefault, 1);
+    l.close = helpfunc_push_button(l.form, names.close, callback, codes.close, XmNleftAttachment,
+                                   XmATTACH_POSITION, XmNleftPosition, 10, XmNbottomAttachment,
+                                   XmATTACH_FORM, XmNbottomOffset, 10, XmNwidth,
+                                   BOTTOM_BUTTON_WIDTH, XmNshowAsDefault, 1);
     XtVaSetValues(l.form, XmNdefaultButton, l.close, nullptr);
 
-    l.help = push_button(l.form, names.help, codes.help, callback, XmNrightAttachment,
-                         XmATTACH_POSITION, XmNrightPosition, 90, XmNbottomAttachment,
-                         XmATTACH_FORM, XmNbottomOffset, 10, XmNwidth, BOTTOM_BUTTON_WIDTH);
+    l.help =
+        helpfunc_push_button(l.form, names.help, callback, codes.help, XmNrightAttachment,
+                             XmATTACH_POSITION, XmNrightPosition, 90, XmNbottomAttachment,
+                             XmATTACH_FORM, XmNbottomOffset, 10, XmNwidth, BOTTOM_BUTTON_WIDTH);
 
     Widget separator = nullptr;
     l.inner = inner_form(l.form, names.form, l.id_text, l.close, &separator);
 
-    l.open =
-        push_button(l.inner, names.open, codes.open, callback, XmNleftAttachment, XmATTACH_FORM,
-                    XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget, separator,
-                    XmNbottomOffset, 20, XmNwidth, TABLE_BUTTON_WIDTH, XmNsensitive, False);
+    l.open = helpfunc_push_button(l.inner, names.open, callback, codes.open, XmNleftAttachment,
+                                  XmATTACH_FORM, XmNbottomAttachment, XmATTACH_WIDGET,
+                                  XmNbottomWidget, separator, XmNbottomOffset, 20, XmNwidth,
+                                  TABLE_BUTTON_WIDTH, XmNsensitive, False);
 
-    l.add =
-        push_button(l.inner, names.add, codes.add, callback, XmNleftAttachment, XmATTACH_WIDGET,
-                    XmNleftWidget, l.open, XmNleftOffset, 5, XmNbottomAttachment, XmATTACH_WIDGET,
-                    XmNbottomWidget, separator, XmNbottomOffset, 20, XmNwidth, TABLE_BUTTON_WIDTH);
+    l.add = helpfunc_push_button(l.inner, names.add, callback, codes.add, XmNleftAttachment,
+                                 XmATTACH_WIDGET, XmNleftWidget, l.open, XmNleftOffset, 5,
+                                 XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget, separator,
+                                 XmNbottomOffset, 20, XmNwidth, TABLE_BUTTON_WIDTH);
 
-    l.remove =
-        push_button(l.inner, names.remove, codes.remove, callback, XmNrightAttachment,
-                    XmATTACH_FORM, XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget, separator,
-                    XmNbottomOffset, 20, XmNwidth, TABLE_BUTTON_WIDTH, XmNsensitive, False);
+    l.remove = helpfunc_push_button(l.inner, names.remove, callback, codes.remove,
+                                    XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment,
+                                    XmATTACH_WIDGET, XmNbottomWidget, separator, XmNbottomOffset,
+                                    20, XmNwidth, TABLE_BUTTON_WIDTH, XmNsensitive, False);
 
     Widget list_floor = extra != nullptr ? extra(l.inner, l.open, callback, table) : l.open;
 

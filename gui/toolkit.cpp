@@ -1,5 +1,7 @@
 #include "toolkit.h"
 
+#include <Xm/CascadeB.h>
+#include <Xm/Label.h>
 #include <Xm/List.h>
 #include <Xm/PushB.h>
 #include <Xm/RowColumn.h>
@@ -177,6 +179,34 @@ void helpfunc_list_colours(Widget form, Widget list)
     XtVaGetValues(XtParent(list), XmNverticalScrollBar, &scroll_bar, nullptr);
     if (scroll_bar != nullptr)
         XtVaSetValues(scroll_bar, XmNbackground, background, XmNtroughColor, background, nullptr);
+}
+
+MenuBar helpfunc_menu_bar(Widget form, const MenuBarNames& names)
+{
+    MenuBar menus = {};
+    Widget bar = va_create(XmCreateMenuBar, form, names.bar, XmNtopAttachment, XmATTACH_FORM,
+                           XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM);
+    menus.bar = bar;
+    menus.file = XtVaCreateManagedWidget(names.file, xmCascadeButtonWidgetClass, bar, nullptr);
+    menus.file_menu =
+        va_create(CreatePulldownMenu, menus.file, names.file_menu, XmNshadowThickness, 1);
+    Widget help = XtVaCreateManagedWidget(names.help, xmCascadeButtonWidgetClass, bar, nullptr);
+    menus.help_menu = va_create(CreatePulldownMenu, help, names.help_menu);
+    if (names.help_menu_shadow > 0)
+        XtVaSetValues(menus.help_menu, XmNshadowThickness, names.help_menu_shadow, nullptr);
+    XtVaSetValues(bar, XmNmenuHelpWidget, help, nullptr);
+    XtManageChild(bar);
+    return menus;
+}
+
+Widget helpfunc_head_lines(Widget form, const char* header_name)
+{
+    Widget head_line = XtVaCreateManagedWidget(
+        "HeadLine", xmLabelWidgetClass, form, XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, 5,
+        XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 2, nullptr);
+    return XtVaCreateManagedWidget(header_name, xmLabelWidgetClass, form, XmNtopAttachment,
+                                   XmATTACH_WIDGET, XmNtopWidget, head_line, XmNleftAttachment,
+                                   XmATTACH_POSITION, XmNleftPosition, 2, nullptr);
 }
 
 Widget helpfunc_row_button(Widget form, const char* name, int left, int right,

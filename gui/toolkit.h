@@ -8,6 +8,7 @@
 // toolkit's own font, black), never a failure.
 #pragma once
 
+#include <Xm/PushB.h>
 #include <Xm/Xm.h>
 
 #include <cstdint>
@@ -142,6 +143,44 @@ int helpfunc_first_selected(Widget list);
 // selection callback, and scrolls the list as little as it takes to show it:
 // a line that the program selects is one the user sees.
 void helpfunc_select_line(Widget list, int position);
+
+// A push button with the resources given as name/value pairs, calling
+// `callback` with the code `action` when pressed.
+template <typename Code, typename... Pairs>
+Widget helpfunc_push_button(Widget parent, const char* name, XtCallbackProc callback, Code action,
+                            Pairs... pairs)
+{
+    Widget button =
+        XtVaCreateManagedWidget(name, xmPushButtonWidgetClass, parent, pairs..., nullptr);
+    XtAddCallback(button, XmNactivateCallback, callback, action_data(action));
+    return button;
+}
+
+// The widget names of a menu bar along the top edge of a form: a cascade
+// with its pull-down at the left, and the help cascade with its pull-down at
+// the right end.
+struct MenuBarNames {
+    const char* bar;
+    const char* file;
+    const char* file_menu;
+    const char* help;
+    const char* help_menu;
+    Dimension help_menu_shadow;  // 0: the toolkit's own
+};
+struct MenuBar {
+    Widget bar;
+    Widget file;
+    Widget file_menu;
+    Widget help_menu;
+};
+// Builds that menu bar, its pull-downs still empty; the left pull-down has a
+// shadow of 1.
+MenuBar helpfunc_menu_bar(Widget form, const MenuBarNames& names);
+
+// The product's head line 5 pixels below the top of a form and the
+// dialog's header `header_name` right under it, both at 2 % of its width.
+// Returns the header.
+Widget helpfunc_head_lines(Widget form, const char* header_name);
 
 // A push button of a dialog's bottom row: from position `left` to `right`
 // (hundredths of the form), 10 pixels above its bottom edge, calling
