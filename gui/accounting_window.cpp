@@ -70,37 +70,15 @@ ResetReading reset_reading;
 // failure handling forgets the selected router).
 std::string failed_router;
 
-Widget menu_entry(Widget menu, const char* name, AccountingAction a)
-{
-    Widget entry = XmCreatePushButton(menu, const_cast<char*>(name), nullptr, 0);
-    XtAddCallback(entry, XmNactivateCallback, AccountingCB, action_data(a));
-    XtManageChild(entry);
-    return entry;
-}
-
 Widget menu_bar(Widget form)
 {
-    Widget bar = XmCreateMenuBar(form, const_cast<char*>("AccountingMenuBar"), nullptr, 0);
-    XtVaSetValues(bar, XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM,
-                  XmNrightAttachment, XmATTACH_FORM, nullptr);
-
-    Widget file =
-        XmCreateCascadeButton(bar, const_cast<char*>("AccountingFileCascade"), nullptr, 0);
-    Arg args[1];
-    XtSetArg(args[0], XmNshadowThickness, 1);
-    Widget file_menu = CreatePulldownMenu(file, "AccountingFileMenu", args, 1);
-    menu_entry(file_menu, "AcountingSave", ACCOUNTING_ACTION_SAVE);
-    XtManageChild(file);
-
-    Widget help =
-        XmCreateCascadeButton(bar, const_cast<char*>("AccountingHelpCascade"), nullptr, 0);
-    Widget help_menu = CreatePulldownMenu(help, "AccountingHelpMenu", nullptr, 0);
-    menu_entry(help_menu, "AccountingHelpHelp", ACCOUNTING_ACTION_HELP);
-    XtManageChild(help);
-    XtVaSetValues(bar, XmNmenuHelpWidget, help, nullptr);
-
-    XtManageChild(bar);
-    return bar;
+    MenuBar menus =
+        helpfunc_menu_bar(form, {"AccountingMenuBar", "AccountingFileCascade", "AccountingFileMenu",
+                                 "AccountingHelpCascade", "AccountingHelpMenu", 0});
+    helpfunc_push_button(menus.file_menu, "AcountingSave", AccountingCB, ACCOUNTING_ACTION_SAVE);
+    helpfunc_push_button(menus.help_menu, "AccountingHelpHelp", AccountingCB,
+                         ACCOUNTING_ACTION_HELP);
+    return menus.bar;
 }
 
 // The copy a read-and-reset walks: the line targets with every counter

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "dialog_table.h"
+#include "toolkit.h"
 
 namespace {
 
@@ -60,26 +61,12 @@ Widget helpfunc_create_form_dialog(Widget parent, Dialog dialog)
         style = XmDIALOG_FULL_APPLICATION_MODAL;
     else if (row->modality == Modality::PRIMARY)
         style = XmDIALOG_PRIMARY_APPLICATION_MODAL;
-
-    Arg args[10];
-    Cardinal n = 0;
-    XtSetArg(args[n], XmNdialogStyle, style);
-    ++n;
-    XtSetArg(args[n], XmNautoUnmanage, row->closes_itself ? True : False);
-    ++n;
-    XtSetArg(args[n], XmNdefaultPosition, row->placement == Placement::CENTRED ? True : False);
-    ++n;
-    XtSetArg(args[n], XmNresizePolicy, row->grows ? XmRESIZE_GROW : XmRESIZE_NONE);
-    ++n;
-    XtSetArg(args[n], XmNnoResize, row->grows ? False : True);
-    ++n;
-    XtSetArg(args[n], XmNshadowThickness, 1);
-    ++n;
-    XtSetArg(args[n], XmNwidth, row->width);
-    ++n;
-    if (row->height > 0) {
-        XtSetArg(args[n], XmNheight, row->height);
-        ++n;
-    }
-    return XmCreateFormDialog(parent, const_cast<char*>(row->name), args, n);
+    Widget form = va_create(XmCreateFormDialog, parent, row->name, XmNdialogStyle, style,
+                            XmNautoUnmanage, row->closes_itself ? True : False, XmNdefaultPosition,
+                            row->placement == Placement::CENTRED ? True : False, XmNresizePolicy,
+                            row->grows ? XmRESIZE_GROW : XmRESIZE_NONE, XmNnoResize,
+                            row->grows ? False : True, XmNshadowThickness, 1, XmNwidth, row->width);
+    if (row->height > 0)
+        XtVaSetValues(form, XmNheight, row->height, nullptr);
+    return form;
 }

@@ -219,21 +219,10 @@ void file_ok(XmFileSelectionBoxCallbackStruct* cbs)
 Widget FileDialogLayout(Widget parent, WidgetTable* table)
 {
     const DialogRow& entry = *dialog_row(Dialog::FileDialog);
-    Arg args[8];
-    Cardinal n = 0;
-    XtSetArg(args[n], XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL);
-    ++n;
-    // OK must be able to keep the dialog up (a file to load that is not there).
-    XtSetArg(args[n], XmNautoUnmanage, False);
-    ++n;
-    XtSetArg(args[n], XmNresizePolicy, XmRESIZE_GROW);
-    ++n;
-    XtSetArg(args[n], XmNmustMatch, False);
-    ++n;
-    XtSetArg(args[n], XmNwidth, entry.width);
-    ++n;
-    Widget box = XmCreateFileSelectionDialog(
-        parent, const_cast<char*>(dialog_name(Dialog::FileDialog)), args, n);
+    Widget box =
+        va_create(XmCreateFileSelectionDialog, parent, dialog_name(Dialog::FileDialog),
+                  XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL, XmNautoUnmanage, False,
+                  XmNresizePolicy, XmRESIZE_GROW, XmNmustMatch, False, XmNwidth, entry.width);
     if (XmFontList fonts = FontNameToFontList(box, LABEL_FONT))
         XtVaSetValues(box, XmNlabelFontList, fonts, nullptr);
     XtAddCallback(box, XmNokCallback, FileCB, action_data(FILE_OK));

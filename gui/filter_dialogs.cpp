@@ -76,7 +76,6 @@ extern const char* const Filter2DialogResources[] = {
 namespace {
 
 constexpr int ADDRESS_FIELD_LENGTH = HOST_LEN;  // characters an address field takes
-constexpr int ACTION_MENU_SPACING = 159;        // puts the action's button under the fields
 
 void show_rule(const void* rule, int position)
 {
@@ -105,20 +104,10 @@ Widget menu_button(Widget menu, const char* name)
 // "All Remaining": the default rule's action, between the list and "Open".
 Widget default_rule_menu(Widget inner, Widget open, XtCallbackProc callback, WidgetTable* table)
 {
-    Arg args[6];
-    Cardinal n = 0;
-    XtSetArg(args[n], XmNleftAttachment, XmATTACH_FORM);
-    ++n;
-    XtSetArg(args[n], XmNbottomAttachment, XmATTACH_WIDGET);
-    ++n;
-    XtSetArg(args[n], XmNbottomWidget, open);
-    ++n;
-    XtSetArg(args[n], XmNbottomOffset, 15);
-    ++n;
-    XtSetArg(args[n], XmNmarginWidth, 0);
-    ++n;
-    Widget option = CreateOptionMenu(inner, "FilterOption", args, n);
-    Widget menu = CreatePulldownMenu(option, "FilterOptionMenu", nullptr, 0);
+    Widget option = va_create(CreateOptionMenu, inner, "FilterOption", XmNleftAttachment,
+                              XmATTACH_FORM, XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget,
+                              open, XmNbottomOffset, 15, XmNmarginWidth, 0);
+    Widget menu = va_create(CreatePulldownMenu, option, "FilterOptionMenu");
     table->FilterAllow = menu_button(menu, "FilterAllow");
     XtAddCallback(table->FilterAllow, XmNactivateCallback, callback,
                   action_data(FILTER_DEFAULT_ACCEPT));
@@ -233,22 +222,11 @@ Widget Filter2DialogLayout(Widget parent, WidgetTable* table)
     EditRow service = edit_dialog_row(l.inner, "Filter2PortLabel", "Filter2PortText",
                                       receive_match.label, 20, 150, 0);
 
-    Arg args[8];
-    Cardinal n = 0;
-    XtSetArg(args[n], XmNleftAttachment, XmATTACH_FORM);
-    ++n;
-    XtSetArg(args[n], XmNtopAttachment, XmATTACH_WIDGET);
-    ++n;
-    XtSetArg(args[n], XmNtopWidget, service.label);
-    ++n;
-    XtSetArg(args[n], XmNtopOffset, 20);
-    ++n;
-    XtSetArg(args[n], XmNspacing, ACTION_MENU_SPACING);
-    ++n;
-    XtSetArg(args[n], XmNmarginWidth, 0);
-    ++n;
-    Widget action = CreateOptionMenu(l.inner, "Filter2Aktion", args, n);
-    Widget menu = CreatePulldownMenu(action, "Filter2AktionMenu", nullptr, 0);
+    Widget action =
+        va_create(CreateOptionMenu, l.inner, "Filter2Aktion", XmNleftAttachment, XmATTACH_FORM,
+                  XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, service.label, XmNtopOffset, 20);
+    helpfunc_option_menu_in_column(action, EDIT_ROW_LABEL_WIDTH);
+    Widget menu = va_create(CreatePulldownMenu, action, "Filter2AktionMenu");
     table->A_ACCEPT = menu_button(menu, "A_ACCEPT");
     table->A_REJECT = menu_button(menu, "A_REJECT");
     XtManageChild(action);

@@ -73,46 +73,19 @@ Widget FirmwareDialogLayout(Widget parent, WidgetTable* table)
 {
     Widget form = helpfunc_create_form_dialog(parent, Dialog::FirmwareDialog);
 
-    Widget headline = XtVaCreateManagedWidget(
-        "HeadLine", xmLabelWidgetClass, form, XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, 5,
-        XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 2, nullptr);
-    Widget header = XtVaCreateManagedWidget(
-        "FirmwareHeader", xmLabelWidgetClass, form, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget,
-        headline, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 2, nullptr);
+    Widget header = helpfunc_head_lines(form, "FirmwareHeader");
 
     table->FirmwareOk = row_button(form, "FirmwareOk", 5, 35, FIRMWARE_ACTION_OK);
     XtSetSensitive(table->FirmwareOk, False);
     table->FirmwareClose = row_button(form, "FirmwareClose", 35, 65, FIRMWARE_ACTION_CANCEL);
     XtVaSetValues(table->FirmwareClose, XmNshowAsDefault, 1, nullptr);
     table->FirmwareHelp = row_button(form, "FirmwareHelp", 65, 95, FIRMWARE_ACTION_HELP);
-
-    Arg args[12];
-    Cardinal n = 0;
-    XtSetArg(args[n], XmNselectionPolicy, XmSINGLE_SELECT);
-    ++n;
-    XtSetArg(args[n], XmNvisibleItemCount, VISIBLE_ITEMS);
-    ++n;
-    XtSetArg(args[n], XmNscrollBarDisplayPolicy, XmSTATIC);
-    ++n;
-    XtSetArg(args[n], XmNuserData, static_cast<XtPointer>(&choice));
-    ++n;
-    XtSetArg(args[n], XmNtopAttachment, XmATTACH_WIDGET);
-    ++n;
-    XtSetArg(args[n], XmNtopWidget, header);
-    ++n;
-    XtSetArg(args[n], XmNtopOffset, 5);
-    ++n;
-    XtSetArg(args[n], XmNbottomAttachment, XmATTACH_WIDGET);
-    ++n;
-    XtSetArg(args[n], XmNbottomWidget, table->FirmwareOk);
-    ++n;
-    XtSetArg(args[n], XmNbottomOffset, 10);
-    ++n;
-    XtSetArg(args[n], XmNleftAttachment, XmATTACH_FORM);
-    ++n;
-    XtSetArg(args[n], XmNleftOffset, 10);
-    ++n;
-    table->FirmwareList = XmCreateScrolledList(form, const_cast<char*>("FirmwareList"), args, n);
+    table->FirmwareList = va_create(
+        XmCreateScrolledList, form, "FirmwareList", XmNselectionPolicy, XmSINGLE_SELECT,
+        XmNvisibleItemCount, VISIBLE_ITEMS, XmNscrollBarDisplayPolicy, XmSTATIC, XmNuserData,
+        static_cast<XtPointer>(&choice), XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, header,
+        XmNtopOffset, 5, XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget, table->FirmwareOk,
+        XmNbottomOffset, 10, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 10);
     XtVaSetValues(XtParent(table->FirmwareList), XmNrightAttachment, XmATTACH_FORM, XmNrightOffset,
                   10, nullptr);
     XtAddCallback(table->FirmwareList, XmNsingleSelectionCallback, FirmwareCB,

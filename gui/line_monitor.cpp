@@ -203,19 +203,11 @@ std::string name_of(const char* prefix, const char* rest)
 // border unless `highlight`.
 Widget read_only_field(Widget parent, const std::string& name, bool highlight)
 {
-    Arg args[4];
-    Cardinal n = 0;
-    XtSetArg(args[n], XmNeditable, False);
-    ++n;
-    XtSetArg(args[n], XmNcursorPositionVisible, False);
-    ++n;
-    XtSetArg(args[n], XmNshadowThickness, 0);
-    ++n;
-    if (!highlight) {
-        XtSetArg(args[n], XmNhighlightThickness, 0);
-        ++n;
-    }
-    Widget field = XmCreateTextField(parent, const_cast<char*>(name.c_str()), args, n);
+    Widget field =
+        XtVaCreateWidget(name.c_str(), xmTextFieldWidgetClass, parent, XmNeditable, False,
+                         XmNcursorPositionVisible, False, XmNshadowThickness, 0, nullptr);
+    if (!highlight)
+        XtVaSetValues(field, XmNhighlightThickness, 0, nullptr);
     XtManageChild(field);
     return field;
 }
@@ -421,16 +413,9 @@ Widget LineMon2DialogLayout(Widget parent, WidgetTable* table)
         bottom_button(form, "LineMon2Close", 40, LineMon2CB, LINEMON2_ACTION_CANCEL);
     table->LineMon2Help = bottom_button(form, "LineMon2Help", 70, LineMon2CB, LINEMON2_ACTION_HELP);
     XtVaSetValues(form, XmNcancelButton, table->LineMon2Close, nullptr);
-
-    Arg args[4];
-    Cardinal n = 0;
-    XtSetArg(args[n], XmNselectionPolicy, XmSINGLE_SELECT);
-    ++n;
-    XtSetArg(args[n], XmNvisibleItemCount, LIST_VISIBLE_LINES);
-    ++n;
-    XtSetArg(args[n], XmNscrollBarDisplayPolicy, XmSTATIC);
-    ++n;
-    table->LineMon2List = XmCreateScrolledList(form, const_cast<char*>("LineMon2List"), args, n);
+    table->LineMon2List =
+        va_create(XmCreateScrolledList, form, "LineMon2List", XmNselectionPolicy, XmSINGLE_SELECT,
+                  XmNvisibleItemCount, LIST_VISIBLE_LINES, XmNscrollBarDisplayPolicy, XmSTATIC);
     XtVaSetValues(XtParent(table->LineMon2List), XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget,
                   header, XmNtopOffset, 10, XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget,
                   table->LineMon2Ok, XmNbottomOffset, 10, XmNleftAttachment, XmATTACH_FORM,

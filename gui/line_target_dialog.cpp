@@ -77,36 +77,20 @@ constexpr int TABLE_BUTTON_WIDTH = 100;
 constexpr int ID_LABEL_WIDTH = 70;
 constexpr int LIST_VISIBLE_LINES = 10;
 
-Widget push_button(Widget parent, const char* name, ConfigAction a, ArgList args, Cardinal n)
+template <typename... Pairs>
+Widget push_button(Widget parent, const char* name, ConfigAction a, Pairs... pairs)
 {
-    Widget button = XmCreatePushButton(parent, const_cast<char*>(name), args, n);
-    XtAddCallback(button, XmNactivateCallback, ConfigCB, action_data(a));
-    XtManageChild(button);
-    return button;
+    return helpfunc_push_button(parent, name, ConfigCB, a, pairs...);
 }
 
 Widget menu_bar(Widget form)
 {
-    Widget bar = XtVaCreateWidget("ConfigMenuBar", xmRowColumnWidgetClass, form, XmNrowColumnType,
-                                  XmMENU_BAR, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
-                                  XmATTACH_FORM, XmNtopAttachment, XmATTACH_FORM, nullptr);
-
-    Widget file = XmCreateCascadeButton(bar, const_cast<char*>("ConfigFileCascade"), nullptr, 0);
-    Arg shadow;
-    XtSetArg(shadow, XmNshadowThickness, 1);
-    Widget file_menu = CreatePulldownMenu(file, "ConfigFileMenu", &shadow, 1);
-    push_button(file_menu, "ConfigLoad", CONFIG_LOAD, nullptr, 0);
-    push_button(file_menu, "ConfigSave", CONFIG_SAVE, nullptr, 0);
-    XtManageChild(file);
-
-    Widget help = XmCreateCascadeButton(bar, const_cast<char*>("ConfigHelpCascade"), nullptr, 0);
-    Widget help_menu = CreatePulldownMenu(help, "ConfigHelpMenu", &shadow, 1);
-    push_button(help_menu, "ConfigHelpHelp", CONFIG_HELP, nullptr, 0);
-    XtManageChild(help);
-    XtVaSetValues(bar, XmNmenuHelpWidget, help, nullptr);
-
-    XtManageChild(bar);
-    return bar;
+    MenuBar menus = helpfunc_menu_bar(form, {"ConfigMenuBar", "ConfigFileCascade", "ConfigFileMenu",
+                                             "ConfigHelpCascade", "ConfigHelpMenu", 1});
+    push_button(menus.file_menu, "ConfigLoad", CONFIG_LOAD);
+    push_button(menus.file_menu, "ConfigSave", CONFIG_SAVE);
+    push_button(menus.help_menu, "ConfigHelpHelp", CONFIG_HELP);
+    return menus.bar;
 }
 
 // The list, its buttons and the table buttons, bottom up. The spacings are
@@ -116,94 +100,39 @@ void line_form_children(Widget line_form, WidgetTable* table)
     Widget separator = XtVaCreateManagedWidget(
         "BottomSeparator", xmSeparatorWidgetClass, line_form, XmNleftAttachment, XmATTACH_FORM,
         XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, nullptr);
+    table->DefineRouteTable =
+        push_button(line_form, "DefineRouteTable", CONFIG_ROUTES, XmNleftAttachment, XmATTACH_FORM,
+                    XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget, separator,
+                    XmNbottomOffset, 5, XmNwidth, TABLE_BUTTON_WIDTH);
 
-    Arg args[10];
-    Cardinal n = 0;
-    XtSetArg(args[n], XmNleftAttachment, XmATTACH_FORM);
-    ++n;
-    XtSetArg(args[n], XmNbottomAttachment, XmATTACH_WIDGET);
-    ++n;
-    XtSetArg(args[n], XmNbottomWidget, separator);
-    ++n;
-    XtSetArg(args[n], XmNbottomOffset, 5);
-    ++n;
-    XtSetArg(args[n], XmNwidth, TABLE_BUTTON_WIDTH);
-    ++n;
-    table->DefineRouteTable = push_button(line_form, "DefineRouteTable", CONFIG_ROUTES, args, n);
-
-    n = 0;
-    XtSetArg(args[n], XmNleftAttachment, XmATTACH_FORM);
-    ++n;
-    XtSetArg(args[n], XmNbottomAttachment, XmATTACH_WIDGET);
-    ++n;
-    XtSetArg(args[n], XmNbottomWidget, table->DefineRouteTable);
-    ++n;
-    XtSetArg(args[n], XmNbottomOffset, 5);
-    ++n;
-    XtSetArg(args[n], XmNwidth, TABLE_BUTTON_WIDTH);
-    ++n;
-    table->DefineFilterTable = push_button(line_form, "DefineFilterTable", CONFIG_FILTERS, args, n);
+    table->DefineFilterTable =
+        push_button(line_form, "DefineFilterTable", CONFIG_FILTERS, XmNleftAttachment,
+                    XmATTACH_FORM, XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget,
+                    table->DefineRouteTable, XmNbottomOffset, 5, XmNwidth, TABLE_BUTTON_WIDTH);
 
     Widget table_label = XtVaCreateManagedWidget(
         "TableLabel", xmLabelWidgetClass, line_form, XmNalignment, XmALIGNMENT_BEGINNING,
         XmNleftAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget,
         table->DefineFilterTable, XmNbottomOffset, 3, nullptr);
 
-    n = 0;
-    XtSetArg(args[n], XmNleftAttachment, XmATTACH_FORM);
-    ++n;
-    XtSetArg(args[n], XmNbottomAttachment, XmATTACH_WIDGET);
-    ++n;
-    XtSetArg(args[n], XmNbottomWidget, table_label);
-    ++n;
-    XtSetArg(args[n], XmNbottomOffset, 6);
-    ++n;
-    XtSetArg(args[n], XmNwidth, TABLE_BUTTON_WIDTH);
-    ++n;
-    XtSetArg(args[n], XmNsensitive, False);
-    ++n;
-    table->OpenLine = push_button(line_form, "OpenLine", CONFIG_OPEN, args, n);
+    table->OpenLine =
+        push_button(line_form, "OpenLine", CONFIG_OPEN, XmNleftAttachment, XmATTACH_FORM,
+                    XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget, table_label,
+                    XmNbottomOffset, 6, XmNwidth, TABLE_BUTTON_WIDTH, XmNsensitive, False);
 
-    n = 0;
-    XtSetArg(args[n], XmNleftAttachment, XmATTACH_POSITION);
-    ++n;
-    XtSetArg(args[n], XmNleftPosition, 50);
-    ++n;
-    XtSetArg(args[n], XmNleftOffset, -TABLE_BUTTON_WIDTH / 2);
-    ++n;
-    XtSetArg(args[n], XmNbottomAttachment, XmATTACH_WIDGET);
-    ++n;
-    XtSetArg(args[n], XmNbottomWidget, table_label);
-    ++n;
-    XtSetArg(args[n], XmNbottomOffset, 6);
-    ++n;
-    XtSetArg(args[n], XmNwidth, TABLE_BUTTON_WIDTH);
-    ++n;
-    table->AddLine = push_button(line_form, "AddLine", CONFIG_ADD, args, n);
+    table->AddLine = push_button(
+        line_form, "AddLine", CONFIG_ADD, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 50,
+        XmNleftOffset, -TABLE_BUTTON_WIDTH / 2, XmNbottomAttachment, XmATTACH_WIDGET,
+        XmNbottomWidget, table_label, XmNbottomOffset, 6, XmNwidth, TABLE_BUTTON_WIDTH);
 
-    n = 0;
-    XtSetArg(args[n], XmNrightAttachment, XmATTACH_FORM);
-    ++n;
-    XtSetArg(args[n], XmNbottomAttachment, XmATTACH_WIDGET);
-    ++n;
-    XtSetArg(args[n], XmNbottomWidget, table_label);
-    ++n;
-    XtSetArg(args[n], XmNbottomOffset, 6);
-    ++n;
-    XtSetArg(args[n], XmNwidth, TABLE_BUTTON_WIDTH);
-    ++n;
-    XtSetArg(args[n], XmNsensitive, False);
-    ++n;
-    table->DeleteLine = push_button(line_form, "DeleteLine", CONFIG_DELETE, args, n);
+    table->DeleteLine =
+        push_button(line_form, "DeleteLine", CONFIG_DELETE, XmNrightAttachment, XmATTACH_FORM,
+                    XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget, table_label,
+                    XmNbottomOffset, 6, XmNwidth, TABLE_BUTTON_WIDTH, XmNsensitive, False);
 
-    n = 0;
-    XtSetArg(args[n], XmNselectionPolicy, XmSINGLE_SELECT);
-    ++n;
-    XtSetArg(args[n], XmNscrollBarDisplayPolicy, XmSTATIC);
-    ++n;
-    XtSetArg(args[n], XmNvisibleItemCount, LIST_VISIBLE_LINES);
-    ++n;
-    Widget list = XmCreateScrolledList(line_form, const_cast<char*>("LineList"), args, n);
+    Widget list =
+        va_create(XmCreateScrolledList, line_form, "LineList", XmNselectionPolicy, XmSINGLE_SELECT,
+                  XmNscrollBarDisplayPolicy, XmSTATIC, XmNvisibleItemCount, LIST_VISIBLE_LINES);
     // Hung from the top only: the list keeps the height of its ten lines.
     XtVaSetValues(XtParent(list), XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
                   XmATTACH_FORM, XmNtopAttachment, XmATTACH_FORM, nullptr);
@@ -262,7 +191,7 @@ void edit_line(int position)
     // double click.
     helpfunc_create_layout(Dialog::Config2Dialog);
     selected_elem = node;
-    XmListSelectPos(XmVANTEROWidgets->LineList, position, False);
+    helpfunc_select_line(XmVANTEROWidgets->LineList, position);
     line_buttons(true);
     helpfunc_set_config2_data(static_cast<const LineTarget*>(node->element));
     XtUnmanageChild(XmVANTEROWidgets->CreateRoute);
@@ -376,35 +305,14 @@ Widget ConfigDialogLayout(Widget parent, WidgetTable* table)
         XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, id_label, XmNrightAttachment,
         XmATTACH_FORM, XmNrightOffset, 10, XmNtopAttachment, XmATTACH_OPPOSITE_WIDGET, XmNtopWidget,
         header, XmNtopOffset, -5, nullptr);
+    table->ConfigOk =
+        push_button(form, "ConfigOk", CONFIG_OK, XmNleftAttachment, XmATTACH_POSITION,
+                    XmNleftPosition, 10, XmNbottomAttachment, XmATTACH_FORM, XmNbottomOffset, 10,
+                    XmNwidth, OK_CANCEL_WIDTH, XmNshowAsDefault, 1);
 
-    Arg args[8];
-    Cardinal n = 0;
-    XtSetArg(args[n], XmNleftAttachment, XmATTACH_POSITION);
-    ++n;
-    XtSetArg(args[n], XmNleftPosition, 10);
-    ++n;
-    XtSetArg(args[n], XmNbottomAttachment, XmATTACH_FORM);
-    ++n;
-    XtSetArg(args[n], XmNbottomOffset, 10);
-    ++n;
-    XtSetArg(args[n], XmNwidth, OK_CANCEL_WIDTH);
-    ++n;
-    XtSetArg(args[n], XmNshowAsDefault, 1);
-    ++n;
-    table->ConfigOk = push_button(form, "ConfigOk", CONFIG_OK, args, n);
-
-    n = 0;
-    XtSetArg(args[n], XmNrightAttachment, XmATTACH_POSITION);
-    ++n;
-    XtSetArg(args[n], XmNrightPosition, 90);
-    ++n;
-    XtSetArg(args[n], XmNbottomAttachment, XmATTACH_FORM);
-    ++n;
-    XtSetArg(args[n], XmNbottomOffset, 10);
-    ++n;
-    XtSetArg(args[n], XmNwidth, OK_CANCEL_WIDTH);
-    ++n;
-    table->ConfigClose = push_button(form, "ConfigClose", CONFIG_CANCEL, args, n);
+    table->ConfigClose = push_button(form, "ConfigClose", CONFIG_CANCEL, XmNrightAttachment,
+                                     XmATTACH_POSITION, XmNrightPosition, 90, XmNbottomAttachment,
+                                     XmATTACH_FORM, XmNbottomOffset, 10, XmNwidth, OK_CANCEL_WIDTH);
     XtVaSetValues(form, XmNdefaultButton, table->ConfigOk, XmNcancelButton, table->ConfigClose,
                   nullptr);
 

@@ -167,26 +167,23 @@ int position_of(const ListObject* list, const ListNode* node)
     return 0;
 }
 
-Widget label(Widget parent, const char* name, ArgList args, Cardinal n)
+template <typename... Pairs>
+Widget label(Widget parent, const char* name, Pairs... pairs)
 {
-    Widget w = XmCreateLabel(parent, const_cast<char*>(name), args, n);
-    XtManageChild(w);
-    return w;
+    return XtVaCreateManagedWidget(name, xmLabelWidgetClass, parent, pairs..., nullptr);
 }
 
-Widget text_field(Widget parent, const char* name, int max_length, ArgList args, Cardinal n)
+template <typename... Pairs>
+Widget text_field(Widget parent, const char* name, int max_length, Pairs... pairs)
 {
-    Widget w = XmCreateTextField(parent, const_cast<char*>(name), args, n);
-    XtVaSetValues(w, XmNmaxLength, max_length, nullptr);
-    XtManageChild(w);
-    return w;
+    return XtVaCreateManagedWidget(name, xmTextFieldWidgetClass, parent, pairs..., XmNmaxLength,
+                                   max_length, nullptr);
 }
 
-Widget toggle(Widget parent, const char* name, ArgList args, Cardinal n)
+template <typename... Pairs>
+Widget toggle(Widget parent, const char* name, Pairs... pairs)
 {
-    Widget w = XmCreateToggleButton(parent, const_cast<char*>(name), args, n);
-    XtManageChild(w);
-    return w;
+    return XtVaCreateManagedWidget(name, xmToggleButtonWidgetClass, parent, pairs..., nullptr);
 }
 
 // A label whose right edge stands at `right_percent` of the form, and a text
@@ -194,44 +191,15 @@ Widget toggle(Widget parent, const char* name, ArgList args, Cardinal n)
 Widget labelled_field(Widget form, const char* label_name, const char* field_name,
                       int right_percent, int max_length, Widget above, int offset)
 {
-    Arg args[10];
-    Cardinal n = 0;
-    XtSetArg(args[n], XmNalignment, XmALIGNMENT_END);
-    ++n;
-    XtSetArg(args[n], XmNleftAttachment, XmATTACH_FORM);
-    ++n;
-    XtSetArg(args[n], XmNleftOffset, 5);
-    ++n;
-    XtSetArg(args[n], XmNrightAttachment, XmATTACH_POSITION);
-    ++n;
-    XtSetArg(args[n], XmNrightPosition, right_percent);
-    ++n;
-    XtSetArg(args[n], XmNtopAttachment, XmATTACH_WIDGET);
-    ++n;
-    XtSetArg(args[n], XmNtopWidget, above);
-    ++n;
-    XtSetArg(args[n], XmNtopOffset, offset + 8);
-    ++n;
-    Widget l = label(form, label_name, args, n);
+    Widget l = label(form, label_name, XmNalignment, XmALIGNMENT_END, XmNleftAttachment,
+                     XmATTACH_FORM, XmNleftOffset, 5, XmNrightAttachment, XmATTACH_POSITION,
+                     XmNrightPosition, right_percent, XmNtopAttachment, XmATTACH_WIDGET,
+                     XmNtopWidget, above, XmNtopOffset, offset + 8);
 
-    n = 0;
-    XtSetArg(args[n], XmNleftAttachment, XmATTACH_WIDGET);
-    ++n;
-    XtSetArg(args[n], XmNleftWidget, l);
-    ++n;
-    XtSetArg(args[n], XmNleftOffset, 10);
-    ++n;
-    XtSetArg(args[n], XmNrightAttachment, XmATTACH_FORM);
-    ++n;
-    XtSetArg(args[n], XmNrightOffset, 10);
-    ++n;
-    XtSetArg(args[n], XmNtopAttachment, XmATTACH_WIDGET);
-    ++n;
-    XtSetArg(args[n], XmNtopWidget, above);
-    ++n;
-    XtSetArg(args[n], XmNtopOffset, offset);
-    ++n;
-    return text_field(form, field_name, max_length, args, n);
+    return text_field(form, field_name, max_length, XmNleftAttachment, XmATTACH_WIDGET,
+                      XmNleftWidget, l, XmNleftOffset, 10, XmNrightAttachment, XmATTACH_FORM,
+                      XmNrightOffset, 10, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, above,
+                      XmNtopOffset, offset);
 }
 
 Widget separator_at(Widget form, const char* name, int percent)
@@ -252,97 +220,41 @@ Widget menu_button(Widget pulldown, const char* name, XtCallbackProc coupling,
 
 Widget option_menu(Widget form, const char* name, Widget* pulldown)
 {
-    Arg args[3];
-    Cardinal n = 0;
-    XtSetArg(args[n], XmNspacing, 20);
-    ++n;
-    XtSetArg(args[n], XmNmarginWidth, 0);
-    ++n;
-    XtSetArg(args[n], XmNmarginHeight, 0);
-    ++n;
-    Widget menu = CreateOptionMenu(form, name, args, n);
+    Widget menu = va_create(CreateOptionMenu, form, name, XmNspacing, 20, XmNmarginWidth, 0,
+                            XmNmarginHeight, 0);
     XtVaGetValues(menu, XmNsubMenuId, pulldown, nullptr);
     return menu;
 }
 
 void advanced_children(Widget adv, WidgetTable* table)
 {
-    Arg args[10];
-    Cardinal n = 0;
-    XtSetArg(args[n], XmNleftAttachment, XmATTACH_POSITION);
-    ++n;
-    XtSetArg(args[n], XmNleftPosition, 2);
-    ++n;
-    XtSetArg(args[n], XmNtopAttachment, XmATTACH_FORM);
-    ++n;
-    XtSetArg(args[n], XmNtopOffset, 5);
-    ++n;
-    Widget settings = label(adv, "Div_Settings", args, n);
+    Widget settings = label(adv, "Div_Settings", XmNleftAttachment, XmATTACH_POSITION,
+                            XmNleftPosition, 2, XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, 5);
 
-    n = 0;
-    XtSetArg(args[n], XmNleftAttachment, XmATTACH_POSITION);
-    ++n;
-    XtSetArg(args[n], XmNleftPosition, 2);
-    ++n;
-    XtSetArg(args[n], XmNtopAttachment, XmATTACH_WIDGET);
-    ++n;
-    XtSetArg(args[n], XmNtopWidget, settings);
-    ++n;
-    XtSetArg(args[n], XmNtopOffset, 18);
-    ++n;
-    Widget timeout_label = label(adv, "TimeOutLabel", args, n);
+    Widget timeout_label =
+        label(adv, "TimeOutLabel", XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 2,
+              XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, settings, XmNtopOffset, 18);
 
-    n = 0;
-    XtSetArg(args[n], XmNcolumns, TIMEOUT_FIELD_LENGTH);
-    ++n;
-    XtSetArg(args[n], XmNleftAttachment, XmATTACH_WIDGET);
-    ++n;
-    XtSetArg(args[n], XmNleftWidget, timeout_label);
-    ++n;
-    XtSetArg(args[n], XmNleftOffset, 10);
-    ++n;
-    XtSetArg(args[n], XmNtopAttachment, XmATTACH_WIDGET);
-    ++n;
-    XtSetArg(args[n], XmNtopWidget, settings);
-    ++n;
-    XtSetArg(args[n], XmNtopOffset, 10);
-    ++n;
-    table->TimeOutText = text_field(adv, "TimeOutText", TIMEOUT_FIELD_LENGTH, args, n);
+    table->TimeOutText =
+        text_field(adv, "TimeOutText", TIMEOUT_FIELD_LENGTH, XmNcolumns, TIMEOUT_FIELD_LENGTH,
+                   XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, timeout_label, XmNleftOffset,
+                   10, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, settings, XmNtopOffset, 10);
 
     Widget above = settings;
     Widget* flags[] = {&table->Compression, &table->B_Chanal, &table->OnlyManual};
     const char* names[] = {"Compression", "B_Chanal", "OnlyManual"};
     for (int i = 0; i < 3; ++i) {
-        n = 0;
-        XtSetArg(args[n], XmNleftAttachment, XmATTACH_POSITION);
-        ++n;
-        XtSetArg(args[n], XmNleftPosition, 55);
-        ++n;
-        XtSetArg(args[n], XmNtopAttachment, XmATTACH_WIDGET);
-        ++n;
-        XtSetArg(args[n], XmNtopWidget, above);
-        ++n;
-        XtSetArg(args[n], XmNtopOffset, i == 0 ? 5 : 0);
-        ++n;
-        *flags[i] = toggle(adv, names[i], args, n);
+        *flags[i] = toggle(adv, names[i], XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 55,
+                           XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, above, XmNtopOffset,
+                           i == 0 ? 5 : 0);
         above = *flags[i];
     }
 
     Widget sep1 = separator_at(adv, "Av1Sep", ADVANCED_FIRST_SEPARATOR_AT);
     Widget sep2 = separator_at(adv, "Av2Sep", ADVANCED_SECOND_SEPARATOR_AT);
 
-    n = 0;
-    XtSetArg(args[n], XmNleftAttachment, XmATTACH_POSITION);
-    ++n;
-    XtSetArg(args[n], XmNleftPosition, 2);
-    ++n;
-    XtSetArg(args[n], XmNtopAttachment, XmATTACH_WIDGET);
-    ++n;
-    XtSetArg(args[n], XmNtopWidget, sep1);
-    ++n;
-    XtSetArg(args[n], XmNtopOffset, 5);
-    ++n;
-    label(adv, "Protocol", args, n);
+    label(adv, "Protocol", XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 2,
+          XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, sep1, XmNtopOffset, 5);
 
     table->S2ProtocolOpt = option_menu(adv, "S2ProtocolOpt", &table->Proto2Menu);
     table->P2_X75 = menu_button(table->Proto2Menu, "P2_X75", PPP2CB, TARGET_P3_NULL);
@@ -363,18 +275,9 @@ void advanced_children(Widget adv, WidgetTable* table)
                   XmNmenuHistory, table->P3_NULL, nullptr);
     XtManageChild(table->S3ProtocolOpt);
 
-    n = 0;
-    XtSetArg(args[n], XmNleftAttachment, XmATTACH_POSITION);
-    ++n;
-    XtSetArg(args[n], XmNleftPosition, 2);
-    ++n;
-    XtSetArg(args[n], XmNtopAttachment, XmATTACH_WIDGET);
-    ++n;
-    XtSetArg(args[n], XmNtopWidget, sep2);
-    ++n;
-    XtSetArg(args[n], XmNtopOffset, 5);
-    ++n;
-    Widget passwords = label(adv, "Passwords", args, n);
+    Widget passwords =
+        label(adv, "Passwords", XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 2,
+              XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, sep2, XmNtopOffset, 5);
 
     table->AvSendPW = labelled_field(adv, "AvSendLabel", "AvSendPW", IDENTIFICATION_LABEL_EDGE,
                                      PAIR_FIELD_LENGTH, passwords, 5);
@@ -435,7 +338,7 @@ void store_line_target()
     helpfunc_popdown(Dialog::Config2Dialog);
     helpfunc_popup(Dialog::ConfigDialog);
     WidgetTable* t = XmVANTEROWidgets;
-    XmListSelectPos(t->LineList, position, False);
+    helpfunc_select_line(t->LineList, position);
     XtSetSensitive(t->OpenLine, True);
     XtSetSensitive(t->DeleteLine, True);
 }

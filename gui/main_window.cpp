@@ -67,71 +67,43 @@ constexpr int BOTTOM_BUTTON_WIDTH = 100;
 constexpr int OVERVIEW_WIDTH = 120;
 constexpr int LIST_VISIBLE_LINES = 10;
 
-Widget push_button(Widget parent, const char* name, MainAction a, ArgList args, Cardinal n)
+template <typename... Pairs>
+Widget push_button(Widget parent, const char* name, MainAction a, Pairs... pairs)
 {
-    Widget button = XmCreatePushButton(parent, const_cast<char*>(name), args, n);
-    XtAddCallback(button, XmNactivateCallback, MainCB, action_data(a));
-    XtManageChild(button);
-    return button;
+    return helpfunc_push_button(parent, name, MainCB, a, pairs...);
 }
 
-// A column label or button at the right edge, under `above`.
-void right_column(Arg* args, Cardinal* n, Widget above, int offset, int width)
+// A column label or button at the right edge, `offset` under `above`.
+template <typename... Pairs>
+Widget right_column(WidgetClass kind, Widget form, const char* name, Widget above, int offset,
+                    int width, Pairs... pairs)
 {
-    XtSetArg(args[*n], XmNrightAttachment, XmATTACH_FORM);
-    ++*n;
-    XtSetArg(args[*n], XmNrightOffset, 10);
-    ++*n;
-    XtSetArg(args[*n], XmNtopAttachment, XmATTACH_WIDGET);
-    ++*n;
-    XtSetArg(args[*n], XmNtopWidget, above);
-    ++*n;
-    XtSetArg(args[*n], XmNtopOffset, offset);
-    ++*n;
-    XtSetArg(args[*n], XmNwidth, width);
-    ++*n;
+    return XtVaCreateManagedWidget(name, kind, form, XmNrightAttachment, XmATTACH_FORM,
+                                   XmNrightOffset, 10, XmNtopAttachment, XmATTACH_WIDGET,
+                                   XmNtopWidget, above, XmNtopOffset, offset, XmNwidth, width,
+                                   pairs..., nullptr);
 }
 
 Widget column_label(Widget form, const char* name, Widget above, int offset)
 {
-    Arg args[8];
-    Cardinal n = 0;
-    right_column(args, &n, above, offset, BUTTON_LABEL_WIDTH);
-    XtSetArg(args[n], XmNalignment, XmALIGNMENT_BEGINNING);
-    ++n;
-    Widget label = XmCreateLabel(form, const_cast<char*>(name), args, n);
-    XtManageChild(label);
-    return label;
+    return right_column(xmLabelWidgetClass, form, name, above, offset, BUTTON_LABEL_WIDTH,
+                        XmNalignment, XmALIGNMENT_BEGINNING);
 }
 
 Widget column_button(Widget form, const char* name, Widget above, MainAction a)
 {
-    Arg args[8];
-    Cardinal n = 0;
-    right_column(args, &n, above, 0, BUTTON_WIDTH);
-    XtSetArg(args[n], XmNsensitive, False);
-    ++n;
-    return push_button(form, name, a, args, n);
+    Widget button = right_column(xmPushButtonWidgetClass, form, name, above, 0, BUTTON_WIDTH,
+                                 XmNsensitive, False);
+    XtAddCallback(button, XmNactivateCallback, MainCB, action_data(a));
+    return button;
 }
 
 Widget left_label(Widget form, const char* name, Widget above)
 {
-    Arg args[8];
-    Cardinal n = 0;
-    XtSetArg(args[n], XmNleftAttachment, XmATTACH_POSITION);
-    ++n;
-    XtSetArg(args[n], XmNleftPosition, 2);
-    ++n;
-    XtSetArg(args[n], XmNtopAttachment, XmATTACH_WIDGET);
-    ++n;
-    XtSetArg(args[n], XmNtopWidget, above);
-    ++n;
-    XtSetArg(args[n], XmNtopOffset, 10);
-    ++n;
-    XtSetArg(args[n], XmNalignment, XmALIGNMENT_BEGINNING);
-    ++n;
-    Widget label = XmCreateLabel(form, const_cast<char*>(name), args, n);
-    XtManageChild(label);
+    Widget label = XtVaCreateManagedWidget(name, xmLabelWidgetClass, form, XmNleftAttachment,
+                                           XmATTACH_POSITION, XmNleftPosition, 2, XmNtopAttachment,
+                                           XmATTACH_WIDGET, XmNtopWidget, above, XmNtopOffset, 10,
+                                           XmNalignment, XmALIGNMENT_BEGINNING, nullptr);
     return label;
 }
 
@@ -152,7 +124,7 @@ void refuse_held_router(int position)
     XBell(XtDisplay(list), 0);
     XmListDeselectAllItems(list);
     if (helpfunc_selected_box.sel_pos != -1)
-        XmListSelectPos(list, helpfunc_selected_box.sel_pos, False);
+        helpfunc_select_line(list, helpfunc_selected_box.sel_pos);
     RouterEntry* entry = router_at(position);
     std::string text =
         message_format(MSG_ONLY_HOLDER_CAN_CONFIGURE, entry != nullptr ? entry->holder : "",
@@ -224,7 +196,7 @@ void double_click(XmListCallbackStruct* cbs)
         refuse_held_router(cbs->item_position);
         return;
     }
-    XmListSelectPos(XmVANTEROWidgets->SelectionList, cbs->item_position, False);
+    helpfunc_select_line(XmVANTEROWidgets->SelectionList, cbs->item_position);
     register_router(myutil_get_host_addr(helpfunc_selected_box.name));
 }
 
@@ -271,56 +243,25 @@ void overview()
 
 Widget FileMenuLayout(Widget cascade)
 {
-    Arg args[1];
-    XtSetArg(args[0], XmNshadowThickness, 1);
-    Widget menu = CreatePulldownMenu(cascade, "FileMenu", args, 1);
-    push_button(menu, "Exit", MAIN_ACTION_QUIT, nullptr, 0);
+    Widget menu = va_create(CreatePulldownMenu, cascade, "FileMenu", XmNshadowThickness, 1);
+    push_button(menu, "Exit", MAIN_ACTION_QUIT);
     return menu;
 }
 
 Widget MainMenuBarLayout(Widget form)
 {
-    Arg args[4];
-    Cardinal n = 0;
-    XtSetArg(args[n], XmNtopAttachment, XmATTACH_FORM);
-    ++n;
-    XtSetArg(args[n], XmNleftAttachment, XmATTACH_FORM);
-    ++n;
-    XtSetArg(args[n], XmNrightAttachment, XmATTACH_FORM);
-    ++n;
-    Widget bar = XmCreateMenuBar(form, const_cast<char*>("MainMenuBar"), args, n);
-
-    Widget file = XmCreateCascadeButton(bar, const_cast<char*>("File"), nullptr, 0);
-    FileMenuLayout(file);
-    XtManageChild(file);
-
-    Widget help = XmCreateCascadeButton(bar, const_cast<char*>("Help"), nullptr, 0);
-    Widget help_menu = CreatePulldownMenu(help, "HelpMenu", nullptr, 0);
-    push_button(help_menu, "HelpHelp", MAIN_ACTION_HELP, nullptr, 0);
-    XtManageChild(help);
-    XtVaSetValues(bar, XmNmenuHelpWidget, help, nullptr);
-
-    XtManageChild(bar);
-    return bar;
+    MenuBar menus =
+        helpfunc_menu_bar(form, {"MainMenuBar", "File", "FileMenu", "Help", "HelpMenu", 0});
+    FileMenuLayout(menus.file);
+    push_button(menus.help_menu, "HelpHelp", MAIN_ACTION_HELP);
+    return menus.bar;
 }
 
 Widget MainFormLayout(Widget shell, WidgetTable* table)
 {
-    Arg args[12];
-    Cardinal n = 0;
-    XtSetArg(args[n], XmNwidth, 500);
-    ++n;
-    XtSetArg(args[n], XmNheight, 450);
-    ++n;
-    XtSetArg(args[n], XmNmarginWidth, 0);
-    ++n;
-    XtSetArg(args[n], XmNmarginHeight, 0);
-    ++n;
-    XtSetArg(args[n], XmNresizePolicy, XmRESIZE_NONE);
-    ++n;
-    XtSetArg(args[n], XmNshadowThickness, 1);
-    ++n;
-    Widget form = XmCreateForm(shell, const_cast<char*>("MainForm"), args, n);
+    Widget form = XtVaCreateWidget("MainForm", xmFormWidgetClass, shell, XmNwidth, 500, XmNheight,
+                                   450, XmNmarginWidth, 0, XmNmarginHeight, 0, XmNresizePolicy,
+                                   XmRESIZE_NONE, XmNshadowThickness, 1, nullptr);
 
     Widget bar = MainMenuBarLayout(form);
     Widget head = left_label(form, "HeadLine", bar);
@@ -336,98 +277,36 @@ Widget MainFormLayout(Widget shell, WidgetTable* table)
     Widget accounting_label = column_label(form, "AccountingLabel", table->LineMonitor, 5);
     table->Accounting = column_button(form, "Accounting", accounting_label, MAIN_ACTION_ACCOUNTING);
 
-    n = 0;
-    XtSetArg(args[n], XmNleftAttachment, XmATTACH_FORM);
-    ++n;
-    XtSetArg(args[n], XmNleftOffset, 5);
-    ++n;
-    XtSetArg(args[n], XmNbottomAttachment, XmATTACH_FORM);
-    ++n;
-    XtSetArg(args[n], XmNbottomOffset, 20);
-    ++n;
-    XtSetArg(args[n], XmNwidth, BOTTOM_BUTTON_WIDTH);
-    ++n;
-    XtSetArg(args[n], XmNdefaultButtonShadowThickness, 2);
-    ++n;
-    XtSetArg(args[n], XmNsensitive, False);
-    ++n;
-    table->Open = push_button(form, "Open", MAIN_ACTION_REGISTER, args, n);
+    table->Open = push_button(form, "Open", MAIN_ACTION_REGISTER, XmNleftAttachment, XmATTACH_FORM,
+                              XmNleftOffset, 5, XmNbottomAttachment, XmATTACH_FORM, XmNbottomOffset,
+                              20, XmNwidth, BOTTOM_BUTTON_WIDTH, XmNdefaultButtonShadowThickness, 2,
+                              XmNsensitive, False);
 
-    n = 0;
-    XtSetArg(args[n], XmNleftAttachment, XmATTACH_WIDGET);
-    ++n;
-    XtSetArg(args[n], XmNleftWidget, table->Open);
-    ++n;
-    XtSetArg(args[n], XmNleftOffset, 1);
-    ++n;
-    XtSetArg(args[n], XmNbottomAttachment, XmATTACH_FORM);
-    ++n;
-    XtSetArg(args[n], XmNbottomOffset, 20);
-    ++n;
-    XtSetArg(args[n], XmNwidth, BOTTOM_BUTTON_WIDTH);
-    ++n;
-    XtSetArg(args[n], XmNdefaultButtonShadowThickness, 2);
-    ++n;
-    XtSetArg(args[n], XmNsensitive, False);
-    ++n;
-    table->Close = push_button(form, "Close", MAIN_ACTION_DEREGISTER, args, n);
+    table->Close = push_button(
+        form, "Close", MAIN_ACTION_DEREGISTER, XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget,
+        table->Open, XmNleftOffset, 1, XmNbottomAttachment, XmATTACH_FORM, XmNbottomOffset, 20,
+        XmNwidth, BOTTOM_BUTTON_WIDTH, XmNdefaultButtonShadowThickness, 2, XmNsensitive, False);
 
-    n = 0;
-    XtSetArg(args[n], XmNlabelType, XmPIXMAP);
-    ++n;
-    XtSetArg(args[n], XmNrightAttachment, XmATTACH_POSITION);
-    ++n;
-    XtSetArg(args[n], XmNrightPosition, 98);
-    ++n;
-    XtSetArg(args[n], XmNbottomAttachment, XmATTACH_POSITION);
-    ++n;
-    XtSetArg(args[n], XmNbottomPosition, 98);
-    ++n;
-    XtSetArg(args[n], XmNmarginWidth, 0);
-    ++n;
-    XtSetArg(args[n], XmNmarginHeight, 0);
-    ++n;
-    XtSetArg(args[n], XmNshadowThickness, 0);
-    ++n;
-    XtSetArg(args[n], XmNhighlightThickness, 0);
-    ++n;
-    XtSetArg(args[n], XmNmultiClick, XmMULTICLICK_DISCARD);
-    ++n;
-    Widget logo = XmCreatePushButton(form, const_cast<char*>("IconButton"), args, n);
+    Widget logo = XtVaCreateWidget("IconButton", xmPushButtonWidgetClass, form, XmNlabelType,
+                                   XmPIXMAP, XmNrightAttachment, XmATTACH_POSITION,
+                                   XmNrightPosition, 98, XmNbottomAttachment, XmATTACH_POSITION,
+                                   XmNbottomPosition, 98, XmNmarginWidth, 0, XmNmarginHeight, 0,
+                                   XmNshadowThickness, 0, XmNhighlightThickness, 0, XmNtraversalOn,
+                                   False, XmNmultiClick, XmMULTICLICK_DISCARD, nullptr);
     XtVaSetValues(logo, XmNlabelPixmap, BitmapFileToPixmap(logo, "quarn"), nullptr);
     XtAddCallback(logo, XmNactivateCallback, AboutCB, nullptr);
     XtManageChild(logo);
 
-    n = 0;
-    XtSetArg(args[n], XmNrightAttachment, XmATTACH_WIDGET);
-    ++n;
-    XtSetArg(args[n], XmNrightWidget, logo);
-    ++n;
-    XtSetArg(args[n], XmNrightOffset, 6);
-    ++n;
-    XtSetArg(args[n], XmNbottomAttachment, XmATTACH_FORM);
-    ++n;
-    XtSetArg(args[n], XmNbottomOffset, 20);
-    ++n;
-    XtSetArg(args[n], XmNwidth, OVERVIEW_WIDTH);
-    ++n;
-    XtSetArg(args[n], XmNshowAsDefault, 1);
-    ++n;
-    XtSetArg(args[n], XmNdefaultButtonShadowThickness, 2);
-    ++n;
-    XtSetArg(args[n], XmNsensitive, False);
-    ++n;
-    table->Overview = push_button(form, "Overview", MAIN_ACTION_OVERVIEW, args, n);
+    table->Overview =
+        push_button(form, "Overview", MAIN_ACTION_OVERVIEW, XmNrightAttachment, XmATTACH_WIDGET,
+                    XmNrightWidget, logo, XmNrightOffset, 6, XmNbottomAttachment, XmATTACH_FORM,
+                    XmNbottomOffset, 20, XmNwidth, OVERVIEW_WIDTH, XmNshowAsDefault, 1,
+                    XmNdefaultButtonShadowThickness, 2, XmNsensitive, False);
     XtVaSetValues(form, XmNdefaultButton, table->Overview, nullptr);
 
-    n = 0;
-    XtSetArg(args[n], XmNselectionPolicy, XmSINGLE_SELECT);
-    ++n;
-    XtSetArg(args[n], XmNscrollBarDisplayPolicy, XmSTATIC);
-    ++n;
-    XtSetArg(args[n], XmNvisibleItemCount, LIST_VISIBLE_LINES);
-    ++n;
-    table->SelectionList = XmCreateScrolledList(form, const_cast<char*>("SelectionList"), args, n);
+    table->SelectionList =
+        va_create(XmCreateScrolledList, form, "SelectionList", XmNselectionPolicy, XmSINGLE_SELECT,
+                  XmNscrollBarDisplayPolicy, XmSTATIC, XmNvisibleItemCount, LIST_VISIBLE_LINES);
     XtVaSetValues(XtParent(table->SelectionList), XmNleftAttachment, XmATTACH_FORM, XmNleftOffset,
                   10, XmNrightAttachment, XmATTACH_WIDGET, XmNrightWidget, table->ConfigureLines,
                   XmNrightOffset, 5, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, main_label,
@@ -455,7 +334,9 @@ void MainCB(Widget, XtPointer client, XtPointer call)
     auto* cbs = static_cast<XmListCallbackStruct*>(call);
     switch (code) {
     case MAIN_ACTION_QUIT:
-        highstate_close_router();
+        // A router being registered, read or written is released too: a
+        // program that is gone can never close it later.
+        highstate_abandon_router();
         std::exit(0);
     case MAIN_ACTION_HELP:
         helpfunc_popup_help(Dialog::MainWindow);

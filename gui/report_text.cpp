@@ -16,17 +16,9 @@ constexpr int CLOSE_WIDTH = 120;        // a report window's Close
 
 Widget report_text_create(Widget form, const char* name, Widget above, Widget below)
 {
-    Arg args[6];
-    Cardinal n = 0;
-    XtSetArg(args[n], XmNeditMode, XmMULTI_LINE_EDIT);
-    ++n;
-    XtSetArg(args[n], XmNeditable, False);
-    ++n;
-    XtSetArg(args[n], XmNcursorPositionVisible, False);
-    ++n;
-    XtSetArg(args[n], XmNscrollHorizontal, False);
-    ++n;
-    Widget text = XmCreateScrolledText(form, const_cast<char*>(name), args, n);
+    Widget text =
+        va_create(XmCreateScrolledText, form, name, XmNeditMode, XmMULTI_LINE_EDIT, XmNeditable,
+                  False, XmNcursorPositionVisible, False, XmNscrollHorizontal, False);
     XtVaSetValues(XtParent(text), XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, above,
                   XmNtopOffset, REPORT_TEXT_MARGIN, XmNbottomAttachment, XmATTACH_WIDGET,
                   XmNbottomWidget, below, XmNbottomOffset, REPORT_TEXT_MARGIN, XmNleftAttachment,

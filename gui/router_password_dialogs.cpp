@@ -162,25 +162,16 @@ Widget SetPWDialogLayout(Widget parent, WidgetTable* table)
     Widget form = helpfunc_create_form_dialog(parent, Dialog::SetPWDialog);
     XtVaSetValues(form, XmNuserData, static_cast<XtPointer>(proposal.password), nullptr);
 
-    Widget headline = XtVaCreateManagedWidget(
-        "HeadLine", xmLabelWidgetClass, form, XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, 5,
-        XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 2, nullptr);
-    Widget header = XtVaCreateManagedWidget(
-        "SetPWHeader", xmLabelWidgetClass, form, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget,
-        headline, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 2, nullptr);
+    Widget header = helpfunc_head_lines(form, "SetPWHeader");
 
     table->SetPWChange =
-        XtVaCreateManagedWidget("SetPWChange", xmPushButtonWidgetClass, form, XmNtopAttachment,
-                                XmATTACH_WIDGET, XmNtopWidget, header, XmNtopOffset, 20,
-                                XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 10, nullptr);
-    XtAddCallback(table->SetPWChange, XmNactivateCallback, SetPWCB,
-                  action_data(SETPW_ACTION_CHANGE));
+        helpfunc_push_button(form, "SetPWChange", SetPWCB, SETPW_ACTION_CHANGE, XmNtopAttachment,
+                             XmATTACH_WIDGET, XmNtopWidget, header, XmNtopOffset, 20,
+                             XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 10);
     table->SetPWDelete =
-        XtVaCreateManagedWidget("SetPWDelete", xmPushButtonWidgetClass, form, XmNtopAttachment,
-                                XmATTACH_WIDGET, XmNtopWidget, header, XmNtopOffset, 20,
-                                XmNrightAttachment, XmATTACH_FORM, XmNrightOffset, 10, nullptr);
-    XtAddCallback(table->SetPWDelete, XmNactivateCallback, SetPWCB,
-                  action_data(SETPW_ACTION_DELETE));
+        helpfunc_push_button(form, "SetPWDelete", SetPWCB, SETPW_ACTION_DELETE, XmNtopAttachment,
+                             XmATTACH_WIDGET, XmNtopWidget, header, XmNtopOffset, 20,
+                             XmNrightAttachment, XmATTACH_FORM, XmNrightOffset, 10);
     table->SetPWExclusivToggle = XtVaCreateManagedWidget(
         "SetPWExclusivToggle", xmToggleButtonWidgetClass, form, XmNtopAttachment, XmATTACH_WIDGET,
         XmNtopWidget, table->SetPWChange, XmNtopOffset, 20, XmNleftAttachment, XmATTACH_FORM,

@@ -78,10 +78,10 @@ extern const char* const RConfigDialogResources[] = {
 
 namespace {
 
-constexpr int LABEL_WIDTH = 200;        // the field labels' column
+constexpr int LABEL_LEFT = 10;  // the field labels' column
+constexpr int LABEL_WIDTH = 200;
 constexpr int LABEL_MARGIN_HEIGHT = 9;  // lines a label up with its field
 constexpr int FIELD_MAX = 20;           // characters of the three text fields
-constexpr int MENU_SPACING = 103;       // between the option menu's label and button
 constexpr int BUTTON_WIDTH = 140;       // "Change Firmware", "Change Password"
 constexpr int BUTTON_LEFT = 210;
 constexpr int VERSION_RIGHT = 150;
@@ -106,34 +106,12 @@ Refusal refusal = {};
 
 Widget label_in(Widget form, const char* name, Widget above)
 {
-    Arg args[10];
-    Cardinal n = 0;
-    XtSetArg(args[n], XmNwidth, LABEL_WIDTH);
-    ++n;
-    XtSetArg(args[n], XmNrecomputeSize, False);
-    ++n;
-    XtSetArg(args[n], XmNmarginHeight, LABEL_MARGIN_HEIGHT);
-    ++n;
-    XtSetArg(args[n], XmNalignment, XmALIGNMENT_BEGINNING);
-    ++n;
-    XtSetArg(args[n], XmNleftAttachment, XmATTACH_FORM);
-    ++n;
-    XtSetArg(args[n], XmNleftOffset, 10);
-    ++n;
-    if (above == nullptr) {
-        XtSetArg(args[n], XmNtopAttachment, XmATTACH_FORM);
-        ++n;
-        XtSetArg(args[n], XmNtopOffset, 10);
-        ++n;
-    } else {
-        XtSetArg(args[n], XmNtopAttachment, XmATTACH_WIDGET);
-        ++n;
-        XtSetArg(args[n], XmNtopWidget, above);
-        ++n;
-    }
-    Widget label = XmCreateLabel(form, const_cast<char*>(name), args, n);
-    XtManageChild(label);
-    return label;
+    return XtVaCreateManagedWidget(name, xmLabelWidgetClass, form, XmNwidth, LABEL_WIDTH,
+                                   XmNrecomputeSize, False, XmNmarginHeight, LABEL_MARGIN_HEIGHT,
+                                   XmNalignment, XmALIGNMENT_BEGINNING, XmNleftAttachment,
+                                   XmATTACH_FORM, XmNleftOffset, LABEL_LEFT, XmNtopAttachment,
+                                   above != nullptr ? XmATTACH_WIDGET : XmATTACH_FORM, XmNtopWidget,
+                                   above, XmNtopOffset, above != nullptr ? 0 : 10, nullptr);
 }
 
 Widget field_beside(Widget form, const char* name, Widget label)
@@ -338,12 +316,7 @@ Widget RConfigDialogLayout(Widget parent, WidgetTable* table)
 {
     Widget form = helpfunc_create_form_dialog(parent, Dialog::RConfigDialog);
 
-    Widget headline = XtVaCreateManagedWidget(
-        "HeadLine", xmLabelWidgetClass, form, XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, 5,
-        XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 2, nullptr);
-    Widget header = XtVaCreateManagedWidget(
-        "RConfigHeader", xmLabelWidgetClass, form, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget,
-        headline, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 2, nullptr);
+    Widget header = helpfunc_head_lines(form, "RConfigHeader");
 
     table->RConfigConfigure = row_button(form, "RConfigConfigure", 10, 30, RCONFIG_ACTION_OK);
     XtVaSetValues(table->RConfigConfigure, XmNshowAsDefault, 1, nullptr);
@@ -366,20 +339,11 @@ Widget RConfigDialogLayout(Widget parent, WidgetTable* table)
     Widget phone_label = label_in(inner, "RPhoneLabel", netmask_label);
     table->RPhoneText = field_beside(inner, "RPhoneText", phone_label);
 
-    Arg args[6];
-    Cardinal n = 0;
-    XtSetArg(args[n], XmNspacing, MENU_SPACING);
-    ++n;
-    XtSetArg(args[n], XmNtopAttachment, XmATTACH_WIDGET);
-    ++n;
-    XtSetArg(args[n], XmNtopWidget, phone_label);
-    ++n;
-    XtSetArg(args[n], XmNleftAttachment, XmATTACH_FORM);
-    ++n;
-    XtSetArg(args[n], XmNleftOffset, 10);
-    ++n;
-    table->RISDNMode = CreateOptionMenu(inner, "RISDNMode", args, n);
-    table->RISDMenu = CreatePulldownMenu(table->RISDNMode, "RISDMenu", nullptr, 0);
+    table->RISDNMode = va_create(CreateOptionMenu, inner, "RISDNMode", XmNtopAttachment,
+                                 XmATTACH_WIDGET, XmNtopWidget, phone_label, XmNleftAttachment,
+                                 XmATTACH_FORM, XmNleftOffset, LABEL_LEFT);
+    helpfunc_option_menu_in_column(table->RISDNMode, LABEL_WIDTH);
+    table->RISDMenu = va_create(CreatePulldownMenu, table->RISDNMode, "RISDMenu");
     table->ISDN_1TR6 = menu_button(table->RISDMenu, "ISDN_1TR6", RCONFIG_ACTION_1TR6, 0);
     table->ISDN_EURO = menu_button(table->RISDMenu, "ISDN_EURO", RCONFIG_ACTION_EURO, 1);
     table->ISDN_TYP_0_4 = menu_button(table->RISDMenu, "ISDN_TYP_0_4", RCONFIG_ACTION_FV64S, 1);

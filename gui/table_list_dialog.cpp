@@ -22,7 +22,6 @@ constexpr int LIST_VISIBLE_LINES = 10;
 constexpr int TABLE_BUTTON_WIDTH = 100;  // Open, Add, Delete
 constexpr int BOTTOM_BUTTON_WIDTH = 90;  // Close, Help
 constexpr int ID_LABEL_WIDTH = 70;
-constexpr int ROW_LABEL_WIDTH = 200;
 constexpr int ROW_LABEL_MARGIN = 9;  // lets a label stand as high as its field
 
 Widget slot(Widget WidgetTable::*member)
@@ -42,20 +41,10 @@ void open_and_delete(const TableListDialog& d, bool on)
     sensitive(slot(d.remove), on);
 }
 
-Widget push_button(Widget parent, const char* name, int action, XtCallbackProc callback,
-                   ArgList args, Cardinal n)
+template <typename... Pairs>
+Widget label(Widget parent, const char* name, Pairs... pairs)
 {
-    Widget button = XmCreatePushButton(parent, const_cast<char*>(name), args, n);
-    XtAddCallback(button, XmNactivateCallback, callback, action_data(action));
-    XtManageChild(button);
-    return button;
-}
-
-Widget label(Widget parent, const char* name, ArgList args, Cardinal n)
-{
-    Widget w = XmCreateLabel(parent, const_cast<char*>(name), args, n);
-    XtManageChild(w);
-    return w;
+    return XtVaCreateManagedWidget(name, xmLabelWidgetClass, parent, pairs..., nullptr);
 }
 
 // Head line, header and the router field that both kinds of dialog open
@@ -63,80 +52,24 @@ Widget label(Widget parent, const char* name, ArgList args, Cardinal n)
 Widget dialog_head(Widget form, const char* header_name, const char* id_label_name,
                    const char* id_text_name)
 {
-    Arg args[14];
-    Cardinal n = 0;
-    XtSetArg(args[n], XmNleftAttachment, XmATTACH_POSITION);
-    ++n;
-    XtSetArg(args[n], XmNleftPosition, 2);
-    ++n;
-    XtSetArg(args[n], XmNtopAttachment, XmATTACH_FORM);
-    ++n;
-    XtSetArg(args[n], XmNtopOffset, 10);
-    ++n;
-    Widget head = label(form, "HeadLine", args, n);
+    Widget head = label(form, "HeadLine", XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 2,
+                        XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, 10);
 
-    n = 0;
-    XtSetArg(args[n], XmNleftAttachment, XmATTACH_POSITION);
-    ++n;
-    XtSetArg(args[n], XmNleftPosition, 2);
-    ++n;
-    XtSetArg(args[n], XmNtopAttachment, XmATTACH_WIDGET);
-    ++n;
-    XtSetArg(args[n], XmNtopWidget, head);
-    ++n;
-    XtSetArg(args[n], XmNtopOffset, 10);
-    ++n;
-    XtSetArg(args[n], XmNalignment, XmALIGNMENT_BEGINNING);
-    ++n;
-    Widget header = label(form, header_name, args, n);
+    Widget header = label(form, header_name, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition,
+                          2, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, head, XmNtopOffset,
+                          10, XmNalignment, XmALIGNMENT_BEGINNING);
 
-    n = 0;
-    XtSetArg(args[n], XmNleftAttachment, XmATTACH_POSITION);
-    ++n;
-    XtSetArg(args[n], XmNleftPosition, 2);
-    ++n;
-    XtSetArg(args[n], XmNtopAttachment, XmATTACH_WIDGET);
-    ++n;
-    XtSetArg(args[n], XmNtopWidget, header);
-    ++n;
-    XtSetArg(args[n], XmNtopOffset, 8);
-    ++n;
-    XtSetArg(args[n], XmNwidth, ID_LABEL_WIDTH);
-    ++n;
-    XtSetArg(args[n], XmNrecomputeSize, False);
-    ++n;
-    XtSetArg(args[n], XmNalignment, XmALIGNMENT_BEGINNING);
-    ++n;
-    Widget id_label = label(form, id_label_name, args, n);
+    Widget id_label =
+        label(form, id_label_name, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 2,
+              XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, header, XmNtopOffset, 8, XmNwidth,
+              ID_LABEL_WIDTH, XmNrecomputeSize, False, XmNalignment, XmALIGNMENT_BEGINNING);
 
-    n = 0;
-    XtSetArg(args[n], XmNleftAttachment, XmATTACH_WIDGET);
-    ++n;
-    XtSetArg(args[n], XmNleftWidget, id_label);
-    ++n;
-    XtSetArg(args[n], XmNrightAttachment, XmATTACH_FORM);
-    ++n;
-    XtSetArg(args[n], XmNrightOffset, 10);
-    ++n;
-    XtSetArg(args[n], XmNtopAttachment, XmATTACH_OPPOSITE_WIDGET);
-    ++n;
-    XtSetArg(args[n], XmNtopWidget, id_label);
-    ++n;
-    XtSetArg(args[n], XmNeditable, False);
-    ++n;
-    XtSetArg(args[n], XmNcursorPositionVisible, False);
-    ++n;
-    XtSetArg(args[n], XmNshadowThickness, 0);
-    ++n;
-    XtSetArg(args[n], XmNhighlightThickness, 0);
-    ++n;
-    XtSetArg(args[n], XmNtraversalOn, False);
-    ++n;
-    // As high as its label, so that it stands beside it like text.
-    XtSetArg(args[n], XmNmarginHeight, 0);
-    ++n;
-    Widget id_text = XmCreateTextField(form, const_cast<char*>(id_text_name), args, n);
-    XtManageChild(id_text);
+    Widget id_text = XtVaCreateManagedWidget(
+        id_text_name, xmTextFieldWidgetClass, form, XmNleftAttachment, XmATTACH_WIDGET,
+        XmNleftWidget, id_label, XmNrightAttachment, XmATTACH_FORM, XmNrightOffset, 10,
+        XmNtopAttachment, XmATTACH_OPPOSITE_WIDGET, XmNtopWidget, id_label, XmNeditable, False,
+        XmNcursorPositionVisible, False, XmNshadowThickness, 0, XmNhighlightThickness, 0,
+        XmNtraversalOn, False, XmNmarginHeight, 0, nullptr);
     return id_text;
 }
 
@@ -144,41 +77,15 @@ Widget dialog_head(Widget form, const char* header_name, const char* id_label_na
 // separator along the bottom. Returns the separator through *separator.
 Widget inner_form(Widget form, const char* name, Widget above, Widget below, Widget* separator)
 {
-    Arg args[12];
-    Cardinal n = 0;
-    XtSetArg(args[n], XmNleftAttachment, XmATTACH_FORM);
-    ++n;
-    XtSetArg(args[n], XmNleftOffset, 10);
-    ++n;
-    XtSetArg(args[n], XmNrightAttachment, XmATTACH_FORM);
-    ++n;
-    XtSetArg(args[n], XmNrightOffset, 10);
-    ++n;
-    XtSetArg(args[n], XmNtopAttachment, XmATTACH_WIDGET);
-    ++n;
-    XtSetArg(args[n], XmNtopWidget, above);
-    ++n;
-    XtSetArg(args[n], XmNtopOffset, 10);
-    ++n;
-    XtSetArg(args[n], XmNbottomAttachment, XmATTACH_WIDGET);
-    ++n;
-    XtSetArg(args[n], XmNbottomWidget, below);
-    ++n;
-    XtSetArg(args[n], XmNbottomOffset, 10);
-    ++n;
-    XtSetArg(args[n], XmNresizePolicy, XmRESIZE_NONE);
-    ++n;
-    Widget inner = XmCreateForm(form, const_cast<char*>(name), args, n);
+    Widget inner = XtVaCreateWidget(
+        name, xmFormWidgetClass, form, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 10,
+        XmNrightAttachment, XmATTACH_FORM, XmNrightOffset, 10, XmNtopAttachment, XmATTACH_WIDGET,
+        XmNtopWidget, above, XmNtopOffset, 10, XmNbottomAttachment, XmATTACH_WIDGET,
+        XmNbottomWidget, below, XmNbottomOffset, 10, XmNresizePolicy, XmRESIZE_NONE, nullptr);
 
-    n = 0;
-    XtSetArg(args[n], XmNleftAttachment, XmATTACH_FORM);
-    ++n;
-    XtSetArg(args[n], XmNrightAttachment, XmATTACH_FORM);
-    ++n;
-    XtSetArg(args[n], XmNbottomAttachment, XmATTACH_FORM);
-    ++n;
-    *separator = XmCreateSeparator(inner, const_cast<char*>("BottomSeparator"), args, n);
-    XtManageChild(*separator);
+    *separator = XtVaCreateManagedWidget(
+        "BottomSeparator", xmSeparatorWidgetClass, inner, XmNleftAttachment, XmATTACH_FORM,
+        XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, nullptr);
     XtManageChild(inner);
     return inner;
 }
@@ -222,7 +129,7 @@ void table_list_open(const TableListDialog& d, int position)
         return;
     helpfunc_create_layout(d.editor);
     selected_elem = node;
-    XmListSelectPos(slot(d.list), position, False);
+    helpfunc_select_line(slot(d.list), position);
     d.show(node->element, position);
     helpfunc_popup(d.editor);
 }
@@ -288,7 +195,7 @@ void table_list_stored(const TableListDialog& d, int position)
         return;
     helpfunc_popup(d.table);
     if (Widget list = slot(d.list))
-        XmListSelectPos(list, position, False);
+        helpfunc_select_line(list, position);
     open_and_delete(d, true);
 }
 
@@ -313,106 +220,43 @@ TableLayout table_list_layout(Widget parent, Dialog dialog, const TableLayoutNam
     TableLayout l = {};
     l.form = helpfunc_create_form_dialog(parent, dialog);
     l.id_text = dialog_head(l.form, names.header, names.id_label, names.id_text);
-
-    Arg args[12];
-    Cardinal n = 0;
-    XtSetArg(args[n], XmNleftAttachment, XmATTACH_POSITION);
-    ++n;
-    XtSetArg(args[n], XmNleftPosition, 10);
-    ++n;
-    XtSetArg(args[n], XmNbottomAttachment, XmATTACH_FORM);
-    ++n;
-    XtSetArg(args[n], XmNbottomOffset, 10);
-    ++n;
-    XtSetArg(args[n], XmNwidth, BOTTOM_BUTTON_WIDTH);
-    ++n;
-    XtSetArg(args[n], XmNshowAsDefault, 1);
-    ++n;
-    l.close = push_button(l.form, names.close, codes.close, callback, args, n);
+    l.close = helpfunc_push_button(l.form, names.close, callback, codes.close, XmNleftAttachment,
+                                   XmATTACH_POSITION, XmNleftPosition, 10, XmNbottomAttachment,
+                                   XmATTACH_FORM, XmNbottomOffset, 10, XmNwidth,
+                                   BOTTOM_BUTTON_WIDTH, XmNshowAsDefault, 1);
     XtVaSetValues(l.form, XmNdefaultButton, l.close, nullptr);
 
-    n = 0;
-    XtSetArg(args[n], XmNrightAttachment, XmATTACH_POSITION);
-    ++n;
-    XtSetArg(args[n], XmNrightPosition, 90);
-    ++n;
-    XtSetArg(args[n], XmNbottomAttachment, XmATTACH_FORM);
-    ++n;
-    XtSetArg(args[n], XmNbottomOffset, 10);
-    ++n;
-    XtSetArg(args[n], XmNwidth, BOTTOM_BUTTON_WIDTH);
-    ++n;
-    l.help = push_button(l.form, names.help, codes.help, callback, args, n);
+    l.help =
+        helpfunc_push_button(l.form, names.help, callback, codes.help, XmNrightAttachment,
+                             XmATTACH_POSITION, XmNrightPosition, 90, XmNbottomAttachment,
+                             XmATTACH_FORM, XmNbottomOffset, 10, XmNwidth, BOTTOM_BUTTON_WIDTH);
 
     Widget separator = nullptr;
     l.inner = inner_form(l.form, names.form, l.id_text, l.close, &separator);
 
-    n = 0;
-    XtSetArg(args[n], XmNleftAttachment, XmATTACH_FORM);
-    ++n;
-    XtSetArg(args[n], XmNbottomAttachment, XmATTACH_WIDGET);
-    ++n;
-    XtSetArg(args[n], XmNbottomWidget, separator);
-    ++n;
-    XtSetArg(args[n], XmNbottomOffset, 20);
-    ++n;
-    XtSetArg(args[n], XmNwidth, TABLE_BUTTON_WIDTH);
-    ++n;
-    XtSetArg(args[n], XmNsensitive, False);
-    ++n;
-    l.open = push_button(l.inner, names.open, codes.open, callback, args, n);
+    l.open = helpfunc_push_button(l.inner, names.open, callback, codes.open, XmNleftAttachment,
+                                  XmATTACH_FORM, XmNbottomAttachment, XmATTACH_WIDGET,
+                                  XmNbottomWidget, separator, XmNbottomOffset, 20, XmNwidth,
+                                  TABLE_BUTTON_WIDTH, XmNsensitive, False);
 
-    n = 0;
-    XtSetArg(args[n], XmNleftAttachment, XmATTACH_WIDGET);
-    ++n;
-    XtSetArg(args[n], XmNleftWidget, l.open);
-    ++n;
-    XtSetArg(args[n], XmNleftOffset, 5);
-    ++n;
-    XtSetArg(args[n], XmNbottomAttachment, XmATTACH_WIDGET);
-    ++n;
-    XtSetArg(args[n], XmNbottomWidget, separator);
-    ++n;
-    XtSetArg(args[n], XmNbottomOffset, 20);
-    ++n;
-    XtSetArg(args[n], XmNwidth, TABLE_BUTTON_WIDTH);
-    ++n;
-    l.add = push_button(l.inner, names.add, codes.add, callback, args, n);
+    l.add = helpfunc_push_button(l.inner, names.add, callback, codes.add, XmNleftAttachment,
+                                 XmATTACH_WIDGET, XmNleftWidget, l.open, XmNleftOffset, 5,
+                                 XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget, separator,
+                                 XmNbottomOffset, 20, XmNwidth, TABLE_BUTTON_WIDTH);
 
-    n = 0;
-    XtSetArg(args[n], XmNrightAttachment, XmATTACH_FORM);
-    ++n;
-    XtSetArg(args[n], XmNbottomAttachment, XmATTACH_WIDGET);
-    ++n;
-    XtSetArg(args[n], XmNbottomWidget, separator);
-    ++n;
-    XtSetArg(args[n], XmNbottomOffset, 20);
-    ++n;
-    XtSetArg(args[n], XmNwidth, TABLE_BUTTON_WIDTH);
-    ++n;
-    XtSetArg(args[n], XmNsensitive, False);
-    ++n;
-    l.remove = push_button(l.inner, names.remove, codes.remove, callback, args, n);
+    l.remove = helpfunc_push_button(l.inner, names.remove, callback, codes.remove,
+                                    XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment,
+                                    XmATTACH_WIDGET, XmNbottomWidget, separator, XmNbottomOffset,
+                                    20, XmNwidth, TABLE_BUTTON_WIDTH, XmNsensitive, False);
 
     Widget list_floor = extra != nullptr ? extra(l.inner, l.open, callback, table) : l.open;
 
-    n = 0;
-    XtSetArg(args[n], XmNleftAttachment, XmATTACH_FORM);
-    ++n;
-    XtSetArg(args[n], XmNtopAttachment, XmATTACH_FORM);
-    ++n;
-    XtSetArg(args[n], XmNalignment, XmALIGNMENT_BEGINNING);
-    ++n;
-    Widget list_label = label(l.inner, names.list_label, args, n);
+    Widget list_label = label(l.inner, names.list_label, XmNleftAttachment, XmATTACH_FORM,
+                              XmNtopAttachment, XmATTACH_FORM, XmNalignment, XmALIGNMENT_BEGINNING);
 
-    n = 0;
-    XtSetArg(args[n], XmNselectionPolicy, XmSINGLE_SELECT);
-    ++n;
-    XtSetArg(args[n], XmNvisibleItemCount, LIST_VISIBLE_LINES);
-    ++n;
-    XtSetArg(args[n], XmNscrollBarDisplayPolicy, XmSTATIC);
-    ++n;
-    l.list = XmCreateScrolledList(l.inner, const_cast<char*>(names.list), args, n);
+    l.list =
+        va_create(XmCreateScrolledList, l.inner, names.list, XmNselectionPolicy, XmSINGLE_SELECT,
+                  XmNvisibleItemCount, LIST_VISIBLE_LINES, XmNscrollBarDisplayPolicy, XmSTATIC);
     // Hung from its label only: the list keeps the height of its ten lines,
     // and what room the dialog has left stays free above the buttons.
     XtVaSetValues(XtParent(l.list), XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
@@ -448,27 +292,9 @@ EditLayout edit_dialog_layout(Widget parent, Dialog dialog, const EditLayoutName
         {names.cancel, EDIT_CANCEL, 40, 60, &l.cancel},
         {names.help, EDIT_HELP, 70, 90, &l.help},
     };
-    for (const Button& b : buttons) {
-        Arg args[8];
-        Cardinal n = 0;
-        XtSetArg(args[n], XmNleftAttachment, XmATTACH_POSITION);
-        ++n;
-        XtSetArg(args[n], XmNleftPosition, b.left);
-        ++n;
-        XtSetArg(args[n], XmNrightAttachment, XmATTACH_POSITION);
-        ++n;
-        XtSetArg(args[n], XmNrightPosition, b.right);
-        ++n;
-        XtSetArg(args[n], XmNbottomAttachment, XmATTACH_FORM);
-        ++n;
-        XtSetArg(args[n], XmNbottomOffset, 10);
-        ++n;
-        if (b.action == EDIT_OK) {
-            XtSetArg(args[n], XmNshowAsDefault, 1);
-            ++n;
-        }
-        *b.widget = push_button(l.form, b.name, b.action, callback, args, n);
-    }
+    for (const Button& b : buttons)
+        *b.widget = helpfunc_row_button(l.form, b.name, b.left, b.right, callback, b.action);
+    XtVaSetValues(l.ok, XmNshowAsDefault, 1, nullptr);
     XtVaSetValues(l.form, XmNdefaultButton, l.ok, XmNcancelButton, l.cancel, nullptr);
 
     Widget separator = nullptr;
@@ -480,50 +306,17 @@ EditRow edit_dialog_row(Widget inner, const char* label_name, const char* field_
                         int offset, int right_offset, int max_length)
 {
     EditRow row = {};
-    Arg args[12];
-    Cardinal n = 0;
-    XtSetArg(args[n], XmNleftAttachment, XmATTACH_FORM);
-    ++n;
-    if (above != nullptr) {
-        XtSetArg(args[n], XmNtopAttachment, XmATTACH_WIDGET);
-        ++n;
-        XtSetArg(args[n], XmNtopWidget, above);
-        ++n;
-    } else {
-        XtSetArg(args[n], XmNtopAttachment, XmATTACH_FORM);
-        ++n;
-    }
-    XtSetArg(args[n], XmNtopOffset, offset);
-    ++n;
-    XtSetArg(args[n], XmNwidth, ROW_LABEL_WIDTH);
-    ++n;
-    XtSetArg(args[n], XmNmarginHeight, ROW_LABEL_MARGIN);
-    ++n;
-    XtSetArg(args[n], XmNrecomputeSize, False);
-    ++n;
-    XtSetArg(args[n], XmNalignment, XmALIGNMENT_BEGINNING);
-    ++n;
-    row.label = label(inner, label_name, args, n);
-
-    n = 0;
-    XtSetArg(args[n], XmNleftAttachment, XmATTACH_WIDGET);
-    ++n;
-    XtSetArg(args[n], XmNleftWidget, row.label);
-    ++n;
-    XtSetArg(args[n], XmNrightAttachment, XmATTACH_FORM);
-    ++n;
-    XtSetArg(args[n], XmNrightOffset, right_offset);
-    ++n;
-    XtSetArg(args[n], XmNtopAttachment, XmATTACH_OPPOSITE_WIDGET);
-    ++n;
-    XtSetArg(args[n], XmNtopWidget, row.label);
-    ++n;
-    if (max_length > 0) {
-        XtSetArg(args[n], XmNmaxLength, max_length);
-        ++n;
-    }
-    row.field = XmCreateTextField(inner, const_cast<char*>(field_name), args, n);
-    XtManageChild(row.field);
+    row.label = XtVaCreateManagedWidget(
+        label_name, xmLabelWidgetClass, inner, XmNleftAttachment, XmATTACH_FORM, XmNtopAttachment,
+        above != nullptr ? XmATTACH_WIDGET : XmATTACH_FORM, XmNtopWidget, above, XmNtopOffset,
+        offset, XmNwidth, EDIT_ROW_LABEL_WIDTH, XmNmarginHeight, ROW_LABEL_MARGIN, XmNrecomputeSize,
+        False, XmNalignment, XmALIGNMENT_BEGINNING, nullptr);
+    row.field = XtVaCreateManagedWidget(
+        field_name, xmTextFieldWidgetClass, inner, XmNleftAttachment, XmATTACH_WIDGET,
+        XmNleftWidget, row.label, XmNrightAttachment, XmATTACH_FORM, XmNrightOffset, right_offset,
+        XmNtopAttachment, XmATTACH_OPPOSITE_WIDGET, XmNtopWidget, row.label, nullptr);
+    if (max_length > 0)
+        XtVaSetValues(row.field, XmNmaxLength, max_length, nullptr);
     return row;
 }
 

@@ -179,7 +179,9 @@ struct EditRow {
     Widget field;
 };
 
-// One row of an edit dialog: a label (200 wide) `offset` under `above` (the
+constexpr int EDIT_ROW_LABEL_WIDTH = 200;  // the column of an edit dialog's labels
+
+// One row of an edit dialog: a label (EDIT_ROW_LABEL_WIDTH wide) `offset` under `above` (the
 // inner form's top when null) and a text field right of it that ends
 // `right_offset` from the right edge; max_length 0 sets no limit.
 EditRow edit_dialog_row(Widget inner, const char* label, const char* field, Widget above,

@@ -1,5 +1,7 @@
 #include "toolkit.h"
 
+#include <Xm/CascadeB.h>
+#include <Xm/Label.h>
 #include <Xm/List.h>
 #include <Xm/PushB.h>
 #include <Xm/RowColumn.h>
@@ -67,6 +69,25 @@ Widget CreateOptionMenu(Widget parent, const char* name, ArgList args, Cardinal 
     all.push_back(sub);
     return XmCreateOptionMenu(parent, const_cast<char*>(name), all.data(),
                               static_cast<Cardinal>(all.size()));
+}
+
+void helpfunc_select_line(Widget list, int position)
+{
+    XmListSelectPos(list, position, False);
+    int top = 0;
+    int visible = 0;
+    XtVaGetValues(list, XmNtopItemPosition, &top, XmNvisibleItemCount, &visible, nullptr);
+    if (position < top)
+        XmListSetPos(list, position);
+    else if (visible > 0 && position >= top + visible)
+        XmListSetBottomPos(list, position);
+}
+
+void helpfunc_option_menu_in_column(Widget option_menu, Dimension label_width)
+{
+    XtVaSetValues(option_menu, XmNmarginWidth, 0, XmNspacing, 0, nullptr);
+    XtVaSetValues(XmOptionLabelGadget(option_menu), XmNrecomputeSize, False, XmNwidth, label_width,
+                  XmNalignment, XmALIGNMENT_BEGINNING, nullptr);
 }
 
 Widget CreatePulldownMenu(Widget cascade, const char* name, ArgList args, Cardinal count)
@@ -158,6 +179,34 @@ void helpfunc_list_colours(Widget form, Widget list)
     XtVaGetValues(XtParent(list), XmNverticalScrollBar, &scroll_bar, nullptr);
     if (scroll_bar != nullptr)
         XtVaSetValues(scroll_bar, XmNbackground, background, XmNtroughColor, background, nullptr);
+}
+
+MenuBar helpfunc_menu_bar(Widget form, const MenuBarNames& names)
+{
+    MenuBar menus = {};
+    Widget bar = va_create(XmCreateMenuBar, form, names.bar, XmNtopAttachment, XmATTACH_FORM,
+                           XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM);
+    menus.bar = bar;
+    menus.file = XtVaCreateManagedWidget(names.file, xmCascadeButtonWidgetClass, bar, nullptr);
+    menus.file_menu =
+        va_create(CreatePulldownMenu, menus.file, names.file_menu, XmNshadowThickness, 1);
+    Widget help = XtVaCreateManagedWidget(names.help, xmCascadeButtonWidgetClass, bar, nullptr);
+    menus.help_menu = va_create(CreatePulldownMenu, help, names.help_menu);
+    if (names.help_menu_shadow > 0)
+        XtVaSetValues(menus.help_menu, XmNshadowThickness, names.help_menu_shadow, nullptr);
+    XtVaSetValues(bar, XmNmenuHelpWidget, help, nullptr);
+    XtManageChild(bar);
+    return menus;
+}
+
+Widget helpfunc_head_lines(Widget form, const char* header_name)
+{
+    Widget head_line = XtVaCreateManagedWidget(
+        "HeadLine", xmLabelWidgetClass, form, XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, 5,
+        XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 2, nullptr);
+    return XtVaCreateManagedWidget(header_name, xmLabelWidgetClass, form, XmNtopAttachment,
+                                   XmATTACH_WIDGET, XmNtopWidget, head_line, XmNleftAttachment,
+                                   XmATTACH_POSITION, XmNleftPosition, 2, nullptr);
 }
 
 Widget helpfunc_row_button(Widget form, const char* name, int left, int right,

@@ -8,6 +8,7 @@
 // toolkit's own font, black), never a failure.
 #pragma once
 
+#include <Xm/PushB.h>
 #include <Xm/Xm.h>
 
 #include <cstdint>
@@ -33,6 +34,49 @@ inline Code action_code(XtPointer data)
                   "only a code fits in the client data");
     return static_cast<Code>(reinterpret_cast<intptr_t>(data));
 }
+
+// A widget made by one of the creators that take an argument list (Motif's
+// XmCreate... functions, CreateOptionMenu, CreatePulldownMenu) from
+// resources given as name/value pairs, the way the XtVa calls take them, so
+// that every layout reads alike:
+//     va_create(XmCreateScrolledList, form, "LineList", XmNvisibleItemCount, 10);
+namespace toolkit_detail {
+
+template <typename Value>
+XtArgVal arg_value(Value value)
+{
+    if constexpr (std::is_pointer<Value>::value)
+        return reinterpret_cast<XtArgVal>(value);
+    else
+        return static_cast<XtArgVal>(value);
+}
+
+inline void set_pairs(Arg*) {}
+
+template <typename Value, typename... Rest>
+void set_pairs(Arg* arg, const char* resource, Value value, Rest... rest)
+{
+    XtSetArg(*arg, const_cast<String>(resource), arg_value(value));
+    set_pairs(arg + 1, rest...);
+}
+
+}  // namespace toolkit_detail
+
+template <typename Create, typename... Pairs>
+Widget va_create(Create create, Widget parent, const char* name, Pairs... pairs)
+{
+    static_assert(sizeof...(Pairs) % 2 == 0, "resources come as name/value pairs");
+    Arg args[sizeof...(Pairs) / 2 + 1];
+    toolkit_detail::set_pairs(args, pairs...);
+    return create(parent, const_cast<char*>(name), args,
+                  static_cast<Cardinal>(sizeof...(Pairs) / 2));
+}
+
+// An option menu that stands in a column of labelled fields, at the
+// labels' left edge: its own label takes the column's width and its button
+// follows at once, so that the button starts where the fields do whatever
+// the length of the label in the language in force.
+void helpfunc_option_menu_in_column(Widget option_menu, Dimension label_width);
 
 // A pixmap of the screen's root depth showing the built-in image `name`
 // (exact name) in the widget's foreground on its background. Set it as the
@@ -94,6 +138,49 @@ void helpfunc_list_colours(Widget form, Widget list);
 
 // 1-based position of the first selected line of a list, 0 when none is.
 int helpfunc_first_selected(Widget list);
+
+// Selects the line at a 1-based position of a list, without calling its
+// selection callback, and scrolls the list as little as it takes to show it:
+// a line that the program selects is one the user sees.
+void helpfunc_select_line(Widget list, int position);
+
+// A push button with the resources given as name/value pairs, calling
+// `callback` with the code `action` when pressed.
+template <typename Code, typename... Pairs>
+Widget helpfunc_push_button(Widget parent, const char* name, XtCallbackProc callback, Code action,
+                            Pairs... pairs)
+{
+    Widget button =
+        XtVaCreateManagedWidget(name, xmPushButtonWidgetClass, parent, pairs..., nullptr);
+    XtAddCallback(button, XmNactivateCallback, callback, action_data(action));
+    return button;
+}
+
+// The widget names of a menu bar along the top edge of a form: a cascade
+// with its pull-down at the left, and the help cascade with its pull-down at
+// the right end.
+struct MenuBarNames {
+    const char* bar;
+    const char* file;
+    const char* file_menu;
+    const char* help;
+    const char* help_menu;
+    Dimension help_menu_shadow;  // 0: the toolkit's own
+};
+struct MenuBar {
+    Widget bar;
+    Widget file;
+    Widget file_menu;
+    Widget help_menu;
+};
+// Builds that menu bar, its pull-downs still empty; the left pull-down has a
+// shadow of 1.
+MenuBar helpfunc_menu_bar(Widget form, const MenuBarNames& names);
+
+// The product's head line 5 pixels below the top of a form and the
+// dialog's header `header_name` right under it, both at 2 % of its width.
+// Returns the header.
+Widget helpfunc_head_lines(Widget form, const char* header_name);
 
 // A push button of a dialog's bottom row: from position `left` to `right`
 // (hundredths of the form), 10 pixels above its bottom edge, calling

@@ -25,6 +25,7 @@ constexpr int QUIET_MS = 1500;  // long enough for what must not come
 constexpr int SCAN_REQUEST = 0xF031;
 constexpr int OPEN_REQUEST = 0x1001;
 constexpr int CLOSE_REQUEST = 0x1003;
+constexpr int GET_ENTRY_REQUEST = 0x1011;
 
 // Where things stand on the screen as the fallback resources lay the main
 // window out at +10+35.
@@ -210,6 +211,54 @@ TEST_F(GuiStartupSlowE2E, ScanListsTheRoutersAndTheListTakesMouseAndKeyboard)
     EXPECT_EQ(wait_exit(), 0);
     EXPECT_TRUE(event(*peer, "r1", "closed station=10.77.0.1"));
     EXPECT_EQ(standard_error(), "");
+}
+
+// Quitting while the program waits for a router that it is registering,
+// or whose tables it is reading, sends that router the close request
+// first: it is not left held by a program that is gone.
+class GuiQuitSlowE2E : public GuiStartupE2E {
+protected:
+    // Registers a router whose every reply comes 3 s late; once the router
+    // has taken the request `code`, the user quits by the window manager's
+    // close or by File Quit.
+    void quit_while_waiting_for(int code, bool window_manager)
+    {
+        SimRouter r1 = sim_router("r1", "10.77.0.2", "00:a0:f9:00:00:01");
+        r1.lines = {gui_x75_line(0, "10.9.9.9", "0301")};
+        r1.knobs = {"delay 3000"};
+        PeerProcess* peer = start_peer(1, {r1});
+        ASSERT_NE(peer, nullptr);
+        start_program();
+        XWindowInfo main;
+        ASSERT_TRUE(x().wait_window(GUI_MAIN_TITLE, &main, STEP_MS));
+        ASSERT_TRUE(wait_scan_end());
+        x().click(LIST_X, LIST_FIRST_LINE_Y);
+        x().click(REGISTER_X, REGISTER_Y);
+        ASSERT_TRUE(peer->wait_log(
+            [code](const PeerLogLine& l) { return l.kind == PeerLogLine::RX && l.code == code; },
+            STEP_MS));
+        if (window_manager) {
+            ASSERT_TRUE(x().close_window(main.id));
+        } else {
+            ASSERT_TRUE(x().click_opening(FILE_MENU_X, FILE_MENU_Y)) << "the File menu";
+            x().key("q");
+        }
+        EXPECT_EQ(wait_exit(), 0);
+        EXPECT_TRUE(event(*peer, "r1", "closed station=10.77.0.1")) << peer->log_text();
+        EXPECT_EQ(standard_error(), "");
+    }
+};
+
+TEST_F(GuiQuitSlowE2E, WindowManagerCloseDuringTheOpenSendsTheCloseRequest)
+{
+    TEST_NETWORK_REQUIRE(net());
+    quit_while_waiting_for(OPEN_REQUEST, true);
+}
+
+TEST_F(GuiQuitSlowE2E, FileQuitDuringTheTableReadSendsTheCloseRequest)
+{
+    TEST_NETWORK_REQUIRE(net());
+    quit_while_waiting_for(GET_ENTRY_REQUEST, false);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ namespace {
 struct GuiProcess {
     std::unique_ptr<TempDir> data;
     bool toolkit = false;
+    bool german = false;  // the toolkit started with the German resource file
     uint32_t broadcast = 0;
     std::unique_ptr<TestNetwork> net;
     bool back_end = false;
@@ -145,7 +146,7 @@ void GuiTest::TearDown()
     router_session_end_action();
     main_forget_tables();
     router_session_reset_startup();
-    messages_choose_language(nullptr);
+    startup_choose_language();
     helpfunc_main_state(MainState::IDLE);
     helpfunc_set_cursor(0);
     if (process().back_end) {
@@ -258,6 +259,19 @@ std::string GuiTest::title(const char* dialog_path)
     std::string text(name);
     XFree(name);
     return text;
+}
+
+bool GuiTest::start_in_german(bool german)
+{
+    GuiProcess& p = process();
+    if (p.toolkit)
+        return p.german == german;
+    // The way a user gives a resource file for one run: it wins over the
+    // built-in English resources line by line.
+    if (german)
+        setenv("XENVIRONMENT", QORVEL_SOURCE_DIR "/data/XmQORVEL.de", 1);
+    p.german = german;
+    return true;
 }
 
 bool GuiTest::first_test_of_process()

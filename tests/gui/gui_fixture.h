@@ -60,6 +60,11 @@ protected:
     // True when no other test ran before this one in this process (ctest
     // runs each test alone): the dialogs are all unbuilt.
     static bool first_test_of_process();
+    // Called before SetUp: the toolkit of this process starts with the German
+    // resource file (data/XmQORVEL.de) when `german` holds, else with the
+    // built-in English resources. False when it already runs in the other
+    // language (a test binary run whole; ctest runs each test alone).
+    static bool start_in_german(bool german);
 
     // router-peer serving `routers` in router namespace `ns` (1 or 2).
     PeerProcess* start_peer(int ns, const std::vector<SimRouter>& routers);
