@@ -1,5 +1,6 @@
 #include "callbacks.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -66,13 +67,13 @@ bool handle_unknown_protocols(bool linetarget_wording)
     if (!unknown || ASCIIProgram == ASCII_OP_ROUTERCONFIG)
         return unknown != 0;
     if (!add_ok)
-        ASCIIReportWriteError(file_data_path(PROTO_ADD_FILE).c_str());
+        ASCIIReportWriteError(file_data_path(PROTO_ADD_FILE).c_str(), errno);
 
     RouterSettings record;
     ASCIIBuildRouterRecord(&record);
     SavedName saved;
     if (!file_save_emergency(main_line_list, main_route_list, main_filter_list, &record, &saved)) {
-        ASCIIReportWriteError(ASCII_SAVE_FILE);
+        ASCIIReportWriteError(ASCII_SAVE_FILE, errno);
         return true;
     }
     print_unknown_notice(linetarget_wording, added, saved);

@@ -1,5 +1,6 @@
 #include "driver.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -11,12 +12,12 @@
 #include "highstate.h"
 #include "host_services.h"
 #include "myutil.h"
+#include "report_stream.h"
 #include "reports.h"
 #include "router_actions.h"
 #include "router_dialogue.h"
 #include "router_select.h"
 #include "run_end.h"
-#include "safe_file.h"
 #include "signals.h"
 #include "startup.h"
 #include "terminal.h"
@@ -59,7 +60,7 @@ int save_config_step()
     ASCIIBuildRouterRecord(&record);
     if (!file_save_config(ASCIIFileName.c_str(), main_line_list, main_route_list, main_filter_list,
                           &record)) {
-        ASCIIReportWriteError(ASCIIFileName.c_str());
+        ASCIIReportWriteError(ASCIIFileName.c_str(), errno);
         ASCIIFail();
         return 1;
     }
@@ -77,10 +78,7 @@ int operation_step(const char* line)
     case ASCII_OP_ACCOUNTING:
         if (ASCIILoadF == 1) {
             ASCIILoadF = 0;
-            if (ASCIIReset)
-                highstate_get_acc_reset(ASCIIAccountingCB, main_line_list);
-            else
-                highstate_get_accounting(ASCIIAccountingCB, main_line_list);
+            ASCIIStartAccounting();
             return 1;
         }
         if (ASCIIAccCBF == 1) {
@@ -126,92 +124,6 @@ int operation_step(const char* line)
     default:
         return 0;
     }
-}
-
-// The name of the report stream in a message.
-const char* report_stream_name()
-{
-    return ASCIIOutFile == stdout ? "/dev/stdout" : ASCIIFileName.c_str();
-}
-
-// A report that did not reach its stream fails the run, with one message
-// however often it is found. A closed pipe ("| head") is no failure: its
-// SIGPIPE ends the run.
-void report_stream_failed()
-{
-    static bool reported = false;
-    if (reported || ASCIIEndingSignal() == SIGPIPE)
-        return;
-    reported = true;
-    ASCIIReportWriteError(report_stream_name());
-    ASCIIFail();
-}
-
-// Flushes the report stream; a failed write found now ends the run.
-void flush_report_stream()
-{
-    if (ASCIIOutFile == nullptr)
-        return;
-    if (std::fflush(ASCIIOutFile) != 0 || std::ferror(ASCIIOutFile) != 0)
-        report_stream_failed();
-}
-
-// The report file named with -f, written beside its name and put there when
-// the run ends, so that a report that cannot be written completely leaves
-// the old file as it was.
-UserFile report_file;
-
-bool report_file_open()
-{
-    return ASCIIOutFile != stdout && ASCIIOutFile != stderr && ASCIIOutFile != nullptr;
-}
-
-// A failure ends the program with exit(): what was reported up to then is
-// the run's report all the same.
-void commit_report_at_exit()
-{
-    if (!report_file_open())
-        return;
-    ASCIIOutFile = stdout;
-    if (!report_file.commit())
-        ASCIIReportWriteError(ASCIIFileName.c_str());
-}
-
-// Opens the report file named with -f. Returns 0 when it cannot be opened:
-// a FIFO, a device or a directory under the name is refused at once.
-int open_report_file()
-{
-    if (ASCIIFileName.empty() || ASCIIProgram == ASCII_OP_LINETARGET ||
-        ASCIIProgram == ASCII_OP_SAVECONFIG)
-        return 1;
-    std::fprintf(stderr, ASCIIMsg("Output directed to %s\n", "Ausgabeumlenkung nach %s\n"),
-                 ASCIIFileName.c_str());
-    if (!report_file.open(ASCIIFileName.c_str(), NewFileMode::Umask)) {
-        ASCIIReportWriteError(ASCIIFileName.c_str());
-        return 0;
-    }
-    ASCIIOutFile = report_file.stream();
-    static bool at_exit = false;
-    if (!at_exit)
-        at_exit = std::atexit(commit_report_at_exit) == 0;
-    return 1;
-}
-
-// Puts the report file at its name, or flushes standard output, at the end
-// of the run; a report that did not reach it is a failure.
-void close_report_file()
-{
-    if (ASCIIOutFile == stderr || ASCIIOutFile == nullptr)
-        return;
-    if (ASCIIOutFile == stdout) {
-        flush_report_stream();
-        return;
-    }
-    if (!report_file.commit()) {
-        report_stream_failed();
-        ASCIIExitStatus = 1;
-    }
-    ASCIIOutFile = stdout;
 }
 
 // A stop (Ctrl-Z) and a continue between two passes: the terminal gets its
@@ -301,7 +213,7 @@ void ASCIIMainLoop()
         if (ASCIIExit)
             break;
         int moved = ASCIIStepPass(line ? line->c_str() : nullptr);
-        flush_report_stream();
+        ASCIIFlushReportStream();
         idle = events == 0 && moved == 0;
     }
     // The exit flag came while the router was still being written (the
@@ -313,6 +225,7 @@ void ASCIIMainLoop()
         std::fputs("\n", stderr);
     ASCIILeaveHiddenInput();
     ASCIITellRouterTheEnd();
+    ASCIIAccountingBrokenOff();
 }
 
 int ASCIIMain(int argc, char** argv)
@@ -323,11 +236,11 @@ int ASCIIMain(int argc, char** argv)
         return 1;
     ASCIICatchSignals();
     ASCIIInitConfig();
-    if (!open_report_file())
+    if (!ASCIIOpenReportStream())
         return 1;
     if (ASCIIStartOperation())
         ASCIIMainLoop();
-    close_report_file();
+    ASCIICloseReportStream();
     std::fflush(stderr);
     // A run ended by a signal ends by it, now that the router has been told
     // and the terminal put right.

@@ -1,11 +1,13 @@
 #include "host_services.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <poll.h>
 
 #include "config_file.h"
 #include "globals.h"
+#include "printable.h"
 #include "terminal.h"
 #include "texts.h"
 #include "timers.h"
@@ -137,12 +139,13 @@ ASCIIWriteState ASCIIWriteUnderWay()
     return ASCIIWriteState::NONE;
 }
 
-void ASCIIReportWriteError(const char* path)
+void ASCIIReportWriteError(const char* path, int error)
 {
+    // The reason follows the message as the system words it.
     std::fprintf(stderr,
-                 ASCIIMsg("Error: can not write file %s\n",
-                          "Fehler: Datei %s kann nicht geschrieben werden\n"),
-                 path);
+                 ASCIIMsg("Error: can not write file %s%s\n",
+                          "Fehler: Datei %s kann nicht geschrieben werden%s\n"),
+                 ASCIIPrintable(path).c_str(), ASCIIReason(error).c_str());
 }
 
 void ASCIIReportNoTerminal()
@@ -161,7 +164,7 @@ int ASCIISaveEmergencyCopy()
     ASCIIBuildRouterRecord(&record);
     SavedName saved;
     if (!file_save_emergency(main_line_list, main_route_list, main_filter_list, &record, &saved)) {
-        ASCIIReportWriteError(ASCII_SAVE_FILE);
+        ASCIIReportWriteError(ASCII_SAVE_FILE, errno);
         return 0;
     }
     if (English)
@@ -183,7 +186,7 @@ int ASCIISavePartlyWritten()
     SavedName saved;
     if (!file_save_emergency(main_line_list_copy, main_route_list_copy, main_filter_list_copy,
                              &record, &saved)) {
-        ASCIIReportWriteError(ASCII_SAVE_FILE);
+        ASCIIReportWriteError(ASCII_SAVE_FILE, errno);
         return 0;
     }
     std::fprintf(

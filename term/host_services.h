@@ -60,8 +60,9 @@ ASCIIWriteState ASCIIWriteUnderWay();
 // The user-facing text of a failure code of the back end, with its line end.
 std::string ASCIIErrorMessage(int code);
 
-// Tells the user, in their language, that `path` could not be written.
-void ASCIIReportWriteError(const char* path);
+// Tells the user, in their language, that `path` could not be written, and
+// why (`error`: an errno value; 0 when no reason is known).
+void ASCIIReportWriteError(const char* path, int error);
 
 // Tells the user that no terminal is there to read an answer from.
 void ASCIIReportNoTerminal();

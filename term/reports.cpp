@@ -1,7 +1,9 @@
 #include "reports.h"
 
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 #include "globals.h"
@@ -9,14 +11,16 @@
 #include "list.h"
 #include "myutil.h"
 #include "printable.h"
+#include "report_stream.h"
 #include "terminal.h"
 #include "texts.h"
 #include "callbacks.h"
 
 namespace {
 
-int screen_counter = 1;   // line-monitor screens shown so far, plus 1
-int password_prompt = 0;  // 1 while the open's password prompt waits for its line
+int screen_counter = 1;     // line-monitor screens shown so far, plus 1
+int password_prompt = 0;    // 1 while the open's password prompt waits for its line
+bool walk_running = false;  // a read and reset walk has not handed its list back
 
 constexpr const char* dashes_28 = "----------------------------\n";
 constexpr const char* dashes_29 = "-----------------------------\n";
@@ -79,6 +83,7 @@ void ASCIIResetReports()
 {
     screen_counter = 1;
     password_prompt = 0;
+    walk_running = false;
 }
 
 void ASCIIROVOut()
@@ -148,46 +153,76 @@ void ASCIIRCRouterList()
     }
 }
 
-void ASCIIAccOut()
+namespace {
+
+// What the walk puts in a line target's counters before the router's own
+// come: no router counts to the end of all seven at once.
+constexpr AccountingCounters NOT_READ = {UINT32_MAX, UINT32_MAX, UINT32_MAX, UINT32_MAX,
+                                         UINT32_MAX, UINT32_MAX, UINT32_MAX};
+
+bool read_yet(const LineTarget& line)
 {
-    FILE* out = ASCIIOutFile;
-    bool doubtful = false;
-    if (ASCIIAccData != nullptr) {
-        int position = -1;
-        for (ListNode* node = ASCIIAccData->head; node != nullptr; node = node->next) {
-            ++position;
-            const auto* line = static_cast<const LineTarget*>(node->element);
-            if (line == nullptr)
-                continue;
-            const AccountingCounters& c = line->counters;
-            std::fputs(dashes_29, out);
-            std::fprintf(out, "Router        %s\n", ASCIIPrintable(line->host).c_str());
-            std::fprintf(out, ASCIIMsg("Phone number  %s\n\n", "Telefon       %s\n\n"),
-                         ASCIIPrintable(line->phone).c_str());
-            // The router may have reset these counters twice: what it
-            // reported is not what it had counted, so it is not shown.
-            if (highstate_counters_doubtful(position)) {
-                doubtful = true;
-                std::fputs(ASCIIMsg("counters doubtful: the router may have reset them twice\n",
-                                    "Zaehler zweifelhaft: der Router hat sie moeglicherweise "
-                                    "zweimal zurueckgesetzt\n"),
-                           out);
-                std::fprintf(out, "%s\n", dashes_29);
-                continue;
-            }
-            std::fprintf(out, "        %9s  %9s\n", ASCIIMsg("incoming", "rein"),
-                         ASCIIMsg("outgoing", "raus"));
-            std::fprintf(out, ASCIIMsg("Calls   %9u  %9u\n", "Anrufe  %9u  %9u\n"), c.calls_in,
-                         c.calls_out);
-            std::fprintf(out, ASCIIMsg("Packets %9u  %9u\n", "Pakete  %9u  %9u\n"), c.packets_in,
-                         c.packets_out);
-            std::fprintf(out, "Bytes   %9u  %9u\n\n", c.bytes_in, c.bytes_out);
-            std::fprintf(out, ASCIIMsg("charge    %9u units\n", "Kosten    %9u Einheiten\n"),
-                         c.charge);
+    return std::memcmp(&line.counters, &NOT_READ, sizeof NOT_READ) != 0;
+}
+
+// The report of the first `count` line targets of `lines`; *doubtful is set
+// when the router may have reset one of them twice.
+std::string accounting_text(ListObject* lines, int count, bool* doubtful)
+{
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* out = open_memstream(&buffer, &size);
+    if (out == nullptr)
+        return "";
+    int position = -1;
+    for (ListNode* node = lines != nullptr ? lines->head : nullptr;
+         node != nullptr && position + 1 < count; node = node->next) {
+        ++position;
+        const auto* line = static_cast<const LineTarget*>(node->element);
+        if (line == nullptr)
+            continue;
+        const AccountingCounters& c = line->counters;
+        std::fputs(dashes_29, out);
+        std::fprintf(out, "Router        %s\n", ASCIIPrintable(line->host).c_str());
+        std::fprintf(out, ASCIIMsg("Phone number  %s\n\n", "Telefon       %s\n\n"),
+                     ASCIIPrintable(line->phone).c_str());
+        // The router may have reset these counters twice: what it
+        // reported is not what it had counted, so it is not shown.
+        if (highstate_counters_doubtful(position)) {
+            *doubtful = true;
+            std::fputs(ASCIIMsg("counters doubtful: the router may have reset them twice\n",
+                                "Zaehler zweifelhaft: der Router hat sie moeglicherweise "
+                                "zweimal zurueckgesetzt\n"),
+                       out);
             std::fprintf(out, "%s\n", dashes_29);
+            continue;
         }
+        std::fprintf(out, "        %9s  %9s\n", ASCIIMsg("incoming", "rein"),
+                     ASCIIMsg("outgoing", "raus"));
+        std::fprintf(out, ASCIIMsg("Calls   %9u  %9u\n", "Anrufe  %9u  %9u\n"), c.calls_in,
+                     c.calls_out);
+        std::fprintf(out, ASCIIMsg("Packets %9u  %9u\n", "Pakete  %9u  %9u\n"), c.packets_in,
+                     c.packets_out);
+        std::fprintf(out, "Bytes   %9u  %9u\n\n", c.bytes_in, c.bytes_out);
+        std::fprintf(out, ASCIIMsg("charge    %9u units\n", "Kosten    %9u Einheiten\n"), c.charge);
+        std::fprintf(out, "%s\n", dashes_29);
     }
-    ASCIIAccData = nullptr;
+    std::fclose(out);
+    std::string text(buffer, size);
+    std::free(buffer);
+    return text;
+}
+
+// Prints the report of the first `count` line targets; counters that were
+// reset are held until the report stream has them.
+void print_accounting(ListObject* lines, int count)
+{
+    bool doubtful = false;
+    std::string text = accounting_text(lines, count, &doubtful);
+    if (ASCIIReset)
+        ASCIIWriteHeldReport(text);
+    else
+        std::fputs(text.c_str(), ASCIIOutFile);
     if (doubtful) {
         std::fputs(ASCIIMsg("Error: counters doubtful, the router may have reset them twice\n",
                             "Fehler: Zaehler zweifelhaft, der Router hat sie moeglicherweise "
@@ -195,7 +230,64 @@ void ASCIIAccOut()
                    stderr);
         ASCIIExitStatus = 1;
     }
+}
+
+}  // namespace
+
+void ASCIIStartAccounting()
+{
+    if (!ASCIIReset) {
+        highstate_get_accounting(ASCIIAccountingCB, main_line_list);
+        return;
+    }
+    // Which line targets the router has reset shows in their counters.
+    if (main_line_list != nullptr)
+        for (ListNode* node = main_line_list->head; node != nullptr; node = node->next)
+            if (node->element != nullptr)
+                static_cast<LineTarget*>(node->element)->counters = NOT_READ;
+    walk_running = true;
+    highstate_get_acc_reset(ASCIIAccountingCB, main_line_list);
+}
+
+void ASCIIAccOut()
+{
+    walk_running = false;
+    print_accounting(ASCIIAccData, INT32_MAX);
+    ASCIIAccData = nullptr;
     ASCIIExit = 1;
+}
+
+void ASCIIAccountingBrokenOff()
+{
+    if (ASCIIAccData != nullptr) {
+        // The list came back in the pass that ended the run.
+        ASCIIAccOut();
+        return;
+    }
+    if (!walk_running)
+        return;
+    walk_running = false;
+    int done = 0;
+    int total = 0;
+    const LineTarget* pending = nullptr;
+    for (ListNode* node = main_line_list != nullptr ? main_line_list->head : nullptr;
+         node != nullptr; node = node->next) {
+        ++total;
+        const auto* line = static_cast<const LineTarget*>(node->element);
+        if (line == nullptr)
+            continue;
+        if (read_yet(*line) && pending == nullptr)
+            done = total;
+        else if (pending == nullptr)
+            pending = line;
+    }
+    print_accounting(main_line_list, done);
+    std::fprintf(stderr, ASCIIText(ASCII_T_WALK_BROKEN_OFF), done, total);
+    if (pending != nullptr)
+        std::fprintf(stderr, ASCIIText(ASCII_T_WALK_PENDING), ASCIIPrintable(pending->host).c_str(),
+                     ASCIIPrintable(pending->phone).c_str());
+    ASCIIFlushReportStream();
+    ASCIIExitStatus = 1;
 }
 
 void ASCIILMOut()
@@ -221,9 +313,10 @@ void ASCIILMOut()
     std::fprintf(out, ASCIIMsg("Channel 2       %s\n", "Kanal 2         %s\n"),
                  ASCIIStatusText(data.channel[1].state));
     channel_details(data.channel[1]);
-    std::fflush(out);
+    ASCIIFlushReportStream();
 
-    if (report_on_screen() || screen_counter == 1)
+    // A run that the screen's write has just failed asks for nothing more.
+    if (!ASCIIExit && (report_on_screen() || screen_counter == 1))
         std::fputs(ASCIIMsg("Input (quit) --> ", "Eingabe (quit) --> "), stderr);
     ++screen_counter;
     ASCIILMData.reset();

@@ -12,9 +12,20 @@ void ASCIIROVOut();
 // numbered router table on standard error.
 void ASCIIRCRouterList();
 
+// Starts the accounting walk over the tables read: a plain read, or with
+// -reset a read and reset.
+void ASCIIStartAccounting();
+
 // Prints the accounting values of ASCIIAccData, forgets the list and ends
 // the run.
 void ASCIIAccOut();
+
+// The run ends (quit, a signal, the end of the input, a failure of the
+// router) while a read and reset walk is under way: the counters that the
+// router has handed over are printed, the user is told how far the walk
+// came and which line target's counters the router may have reset unseen,
+// and the run fails. A list handed back in the last pass is printed whole.
+void ASCIIAccountingBrokenOff();
 
 // Prints one line-monitor screen of ASCIILMData and releases it.
 void ASCIILMOut();

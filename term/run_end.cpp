@@ -6,6 +6,7 @@
 #include "globals.h"
 #include "highstate.h"
 #include "host_services.h"
+#include "reports.h"
 #include "router_actions.h"
 #include "signals.h"
 #include "terminal.h"
@@ -149,6 +150,7 @@ void main_error(int code)
     // with part of the new tables. Any other failure leaves them safe in
     // their router (for linetarget the lists even hold the file's tables).
     ASCIIReportUnfinishedWrite();
+    ASCIIAccountingBrokenOff();
     std::fputs(ASCIIMsg("Abort...\n", "Programm wird abgebrochen...\n"), stderr);
     std::fflush(stderr);
     // exit() runs the terminal's restore and flushes the report stream.

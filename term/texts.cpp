@@ -1,5 +1,7 @@
 #include "texts.h"
 
+#include <cstring>
+
 #include "globals.h"
 
 const char* const ASCIIHS_ErrorE[ASCII_ERROR_CODES] = {
@@ -129,4 +131,16 @@ const char* ASCIILineTypeText(int type)
     if (type == 0)
         return "";
     return type >= 1 && type <= 3 ? ASCIIOpModes[type + 1] : ASCII_UNKNOWN_TEXT;
+}
+
+const char* ASCIIText(const ASCIITwin& text)
+{
+    return English ? text.english : text.german;
+}
+
+std::string ASCIIReason(int error)
+{
+    if (error == 0)
+        return "";
+    return std::string(": ") + std::strerror(error);
 }

@@ -5,6 +5,8 @@
 // past a table.
 #pragma once
 
+#include <string>
+
 constexpr int ASCII_ERROR_CODES = 15;    // entries of ASCIIHS_ErrorE/D (codes 0-14)
 constexpr int ASCII_FILE_ERRORS = 17;    // entries of ASCIIFErrStringsE/D (codes 0-16)
 constexpr int ASCII_CHANNEL_STATES = 6;  // entries of ASCIIStatusE/D (states 0-5)
@@ -41,3 +43,39 @@ const char* ASCIIModeText(int mode);
 // Text of a permanent-connection type 1-3, the empty text for 0, else
 // ASCII_UNKNOWN_TEXT.
 const char* ASCIILineTypeText(int type);
+
+// A message in both languages.
+struct ASCIITwin {
+    const char* english;
+    const char* german;
+};
+
+// The message in the user's language.
+const char* ASCIIText(const ASCIITwin& text);
+
+// ": " and the system's words for `error` (an errno value), or the empty
+// text for 0.
+std::string ASCIIReason(int error);
+
+// ------------------------------------------------ messages of this program
+
+// The report stream failed: what only it held follows on standard error.
+constexpr ASCIITwin ASCII_T_REPORT_ON_STDERR = {
+    "The values that could not be written follow:\n",
+    "Die Werte, die nicht geschrieben werden konnten, folgen:\n",
+};
+
+// A read and reset walk did not finish: how far it came.
+constexpr ASCIITwin ASCII_T_WALK_BROKEN_OFF = {
+    "Error: accounting broken off after %d of %d line targets; the counters shown have "
+    "been reset in the router\n",
+    "Fehler: Abrechnung nach %d von %d Gegenstellen abgebrochen; die gezeigten Zaehler "
+    "wurden im Router zurueckgesetzt\n",
+};
+
+// ... and the line target whose reset may have gone out unanswered.
+constexpr ASCIITwin ASCII_T_WALK_PENDING = {
+    "The router may also have reset the counters of %s (%s); their values did not arrive\n",
+    "Der Router hat moeglicherweise auch die Zaehler von %s (%s) zurueckgesetzt; ihre Werte "
+    "kamen nicht an\n",
+};

@@ -5,8 +5,6 @@
 // /tmp give it (and themselves) a /tmp of their own in a mount namespace.
 #include "test_term_fixture.h"
 
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,32 +14,6 @@ namespace {
 
 class TermFiles : public TermE2E {
 protected:
-    void TearDown() override
-    {
-        TermE2E::TearDown();
-        for (const std::string& where : mounted_)
-            umount2(where.c_str(), MNT_DETACH);
-        if (!mounted_.empty())
-            (void)!system(("rm -rf '" + dir_ + "'").c_str());
-    }
-
-    // Mounts a tmpfs at `where` in a mount namespace of this test's own
-    // process, which the program started later shares; false without the
-    // privilege.
-    bool private_tmpfs(const std::string& where, const char* options)
-    {
-        if (!private_mounts_) {
-            if (unshare(CLONE_NEWNS) != 0 ||
-                mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-                return false;
-            private_mounts_ = true;
-        }
-        if (mount("none", where.c_str(), "tmpfs", 0, options) != 0)
-            return false;
-        mounted_.push_back(where);
-        return true;
-    }
-
     // Gives this test and the program a /tmp of their own, with the data
     // directory under the same name in it; the machine's one is removed
     // once that /tmp is gone again (TearDown).
@@ -86,11 +58,13 @@ TEST_F(TermFiles, FifoNamedWithFIsRefusedAtOnce)
         std::string err;
     } cases[] = {
         {{"rov", "-f", fifo},
-         "Output directed to " + fifo + "\nError: can not write file " + fifo + "\n"},
+         "Output directed to " + fifo + "\nError: can not write file " + fifo +
+             ": No such device\n"},
         {{"accounting", "-ip", "10.77.0.2", "-f", fifo},
-         "Output directed to " + fifo + "\nError: can not write file " + fifo + "\n"},
+         "Output directed to " + fifo + "\nError: can not write file " + fifo +
+             ": No such device\n"},
         {{"saveconfig", "-f", fifo, "-ip", "10.77.0.2"},
-         "Error: can not write file " + fifo + "\n"},
+         "Error: can not write file " + fifo + ": No such device\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0]);
@@ -127,7 +101,8 @@ TEST_F(TermFiles, SaveconfigOnAFullFileSystemLeavesTheOldFile)
     ASSERT_NE(start_peer(1, {r}), nullptr);
     PtySession& s = run({"saveconfig", "-f", full + "/existing.cfg", "-ip", "10.77.0.2"});
     EXPECT_EQ(s.wait_exit(TERM_WAIT_MS), 1);
-    EXPECT_EQ(s.err(), "Error: can not write file " + full + "/existing.cfg\n");
+    EXPECT_EQ(s.err(),
+              "Error: can not write file " + full + "/existing.cfg: No space left on device\n");
     EXPECT_EQ(term_read_file(full + "/existing.cfg"), old_text);
     std::unique_ptr<FILE, int (*)(FILE*)> ls(popen(("ls -A '" + full + "'").c_str(), "r"), pclose);
     char name[256] = "";

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 
 #include <fstream>
 #include <memory>
@@ -82,11 +84,30 @@ protected:
     {
         session_.reset();
         peers_.clear();
+        for (auto it = mounted_.rbegin(); it != mounted_.rend(); ++it)
+            umount2(it->c_str(), MNT_DETACH);
         std::string command = "rm -rf '" + dir_ + "'";
         (void)!system(command.c_str());
     }
 
     std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+    // Mounts a tmpfs at `where` in a mount namespace of this test's own
+    // process, which the program started later shares; false without the
+    // privilege. It is gone again after the test.
+    bool private_tmpfs(const std::string& where, const char* options)
+    {
+        if (!private_mounts_) {
+            if (unshare(CLONE_NEWNS) != 0 ||
+                mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+                return false;
+            private_mounts_ = true;
+        }
+        if (mount("none", where.c_str(), "tmpfs", 0, options) != 0)
+            return false;
+        mounted_.push_back(where);
+        return true;
+    }
 
     // The network is built on first use: the usage tests need none.
     TestNetwork& net()
@@ -148,6 +169,8 @@ protected:
     std::unique_ptr<TestNetwork> net_;
     std::vector<std::unique_ptr<PeerProcess>> peers_;
     std::unique_ptr<PtySession> session_;
+    bool private_mounts_ = false;
+    std::vector<std::string> mounted_;
 };
 
 #define TERM_NETWORK_REQUIRE() TEST_NETWORK_REQUIRE(net())

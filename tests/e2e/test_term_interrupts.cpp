@@ -445,11 +445,14 @@ TEST_F(TermInterrupts, ReportsThatCannotBeWrittenFailTheRun)
         bool german;
         const char* err;
     } cases[] = {
-        {"rov > /dev/full", false, "Error: can not write file /dev/stdout\n"},
+        {"rov > /dev/full", false,
+         "Error: can not write file /dev/stdout: No space left on device\n"},
         {"accounting -ip 10.77.0.2 > /dev/full", true,
-         "Fehler: Datei /dev/stdout kann nicht geschrieben werden\n"},
-        {"accounting -ip 10.77.0.2 >&-", false, "Error: can not write file /dev/stdout\n"},
-        {"linemonitor -ip 10.77.0.2 > /dev/full", false, "Error: can not write file /dev/stdout\n"},
+         "Fehler: Datei /dev/stdout kann nicht geschrieben werden: No space left on device\n"},
+        {"accounting -ip 10.77.0.2 >&-", false,
+         "Error: can not write file /dev/stdout: Bad file descriptor\n"},
+        {"linemonitor -ip 10.77.0.2 > /dev/full", false,
+         "Error: can not write file /dev/stdout: No space left on device\n"},
     };
     SimRouter r = router(1);
     r.lines.push_back(term_x75_line(0, "10.1.0.1", "0721"));

@@ -156,7 +156,8 @@ TEST_F(TermTables, SaveconfigThatCannotWriteFails)
     ASSERT_NE(start_peer(1, {r}), nullptr);
     PtySession& s = run({"saveconfig", "-f", path("missing/saved.cfg"), "-ip", "10.77.0.2"});
     EXPECT_EQ(s.wait_exit(TERM_WAIT_MS), 1);
-    EXPECT_EQ(s.err(), "Error: can not write file " + path("missing/saved.cfg") + "\n");
+    EXPECT_EQ(s.err(), "Error: can not write file " + path("missing/saved.cfg") +
+                           ": No such file or directory\n");
 }
 
 TEST_F(TermTables, SelectionWithoutIpOpensTheChosenRouter)

@@ -66,7 +66,7 @@ TEST_F(TermUsage, ReportFileThatCannotBeWrittenIsAFailure)
     EXPECT_EQ(s.wait_exit(TERM_WAIT_MS), 1);
     EXPECT_EQ(s.err(), "Ausgabeumlenkung nach " + path("no-such-dir/report.txt") +
                            "\nFehler: Datei " + path("no-such-dir/report.txt") +
-                           " kann nicht geschrieben werden\n");
+                           " kann nicht geschrieben werden: No such file or directory\n");
 }
 
 }  // namespace

@@ -352,6 +352,8 @@ TEST_F(Reports, RouterTextsReachAccountingAndLineMonitorEscaped)
     EXPECT_NE(accounting.find("Phone number  \\x1b]2;x\\x07\n"), std::string::npos) << accounting;
     lines->ops->list_destroy(lines);
 
+    // The accounting ended the run; the line monitor is another.
+    ASCIIExit = 0;
     std::fclose(report_);
     report_ = std::tmpfile();
     ASCIIOutFile = report_;

@@ -1,0 +1,188 @@
+// Counters that the router has cleared, end to end: whatever ends a read and
+// reset (quit, a signal, the end of the input, a router that stops
+// answering) or keeps its report from being written (a full standard output,
+// a report file on a full file system), every line target whose counters the
+// router has reset is shown with the values it had, or named as reset
+// unseen, and the run does not end with status 0.
+#include "test_term_fixture.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+
+namespace {
+
+constexpr int LINES = 8;
+constexpr int WALK_WAIT_MS = 30000;  // the whole walk over a slow router
+
+class TermCounters : public TermE2E {
+protected:
+    // Router 1 with LINES line targets 10.1.0.1 ... whose charge is 1001 ...;
+    // every reply waits `delay_ms`.
+    PeerProcess* start_router(int delay_ms, const std::vector<std::string>& knobs = {})
+    {
+        SimRouter r = router(1);
+        for (int i = 0; i < LINES; ++i) {
+            SimLine l = term_x75_line(i, host(i), "07210" + std::to_string(i));
+            for (int k = 0; k < SIM_COUNTERS; ++k)
+                l.counters[k] = static_cast<uint32_t>(1000 * (k + 1) + i + 1);
+            r.lines.push_back(l);
+        }
+        r.filters = {sim_filter(0, "0.0.0.0", "0.0.0.0", "0.0.0.0", "0.0.0.0", 0, 1, 0)};
+        r.knobs = knobs;
+        if (delay_ms > 0)
+            r.knobs.push_back("delay " + std::to_string(delay_ms));
+        return start_peer(1, {r});
+    }
+
+    static std::string host(int i) { return "10.1.0." + std::to_string(i + 1); }
+
+    // The charge line of line target i as the report shows it.
+    static std::string charge_line(int i, bool german)
+    {
+        char text[64];
+        std::snprintf(text, sizeof text,
+                      german ? "Kosten    %9u Einheiten\n" : "charge    %9u units\n", 1001u + i);
+        return text;
+    }
+
+    // Checks the property on the router's final state: each line target it
+    // has reset is shown with its old charge in `shown`, or named as reset
+    // unseen on standard error; none that it still counts is shown as reset.
+    void check_nothing_lost(PeerProcess* peer, const std::string& shown, bool german,
+                            int* reset_count)
+    {
+        peer->stop();
+        SimRouter now;
+        ASSERT_TRUE(peer->router("r1", &now)) << peer->error();
+        ASSERT_EQ(now.lines.size(), static_cast<size_t>(LINES));
+        const std::string err = session_->err();
+        *reset_count = 0;
+        for (int i = 0; i < LINES; ++i) {
+            SCOPED_TRACE(host(i));
+            bool reset = now.lines[static_cast<size_t>(i)].counters[0] == 0;
+            bool in_report = shown.find("Router        " + host(i) + "\n") != std::string::npos &&
+                             shown.find(charge_line(i, german)) != std::string::npos;
+            bool named = err.find(host(i) + " (07210") != std::string::npos;
+            if (reset) {
+                ++*reset_count;
+                EXPECT_TRUE(in_report || named) << "stdout:\n" << shown << "\nstderr:\n" << err;
+            } else {
+                EXPECT_FALSE(in_report) << shown;
+            }
+        }
+    }
+
+    bool wait_resets(PeerProcess* peer, int n)
+    {
+        return peer->wait_event("r1", "accounting reset position=" + std::to_string(n - 1),
+                                WALK_WAIT_MS);
+    }
+};
+
+// The walk over a router that answers each request in 0.2 s is ended after
+// its third reset.
+TEST_F(TermCounters, EndingAResetHalfWayShowsEveryCounterTheRouterCleared)
+{
+    TERM_NETWORK_REQUIRE();
+    const struct {
+        const char* name;
+        int sig;           // 0: `keys` are typed
+        const char* keys;  // "quit\n", or Ctrl-D (the end of the input)
+        bool german;
+    } cases[] = {
+        {"quit", 0, "quit\n", false},       {"quit german", 0, "quit\n", true},
+        {"end of input", 0, "\x04", false}, {"SIGINT", SIGINT, "", false},
+        {"SIGTERM", SIGTERM, "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        peers_.clear();
+        PeerProcess* peer = start_router(200);
+        ASSERT_NE(peer, nullptr);
+        PtySession& s = run({"accounting", "-reset", "-ip", "10.77.0.2"}, c.german);
+        ASSERT_TRUE(wait_resets(peer, 3)) << s.err();
+        if (c.sig != 0)
+            s.signal(c.sig);
+        else
+            s.keys(c.keys);
+        int status = s.wait_exit(TERM_WAIT_MS);
+        EXPECT_NE(status, 0) << s.err();
+        EXPECT_NE(status, -1) << s.err();
+        int reset = 0;
+        check_nothing_lost(peer, s.out(), c.german, &reset);
+        EXPECT_GE(reset, 3);
+        EXPECT_LT(reset, LINES) << "the walk was ended half-way";
+        EXPECT_NE(s.err().find(c.german ? "Abrechnung nach " : "accounting broken off after "),
+                  std::string::npos)
+            << s.err();
+    }
+}
+
+// A router that stops answering after some resets ends the walk as a
+// failure: the counters it had cleared are still shown.
+TEST_F(TermCounters, RouterThatStopsAnsweringHalfWayLosesNoCounter)
+{
+    TERM_NETWORK_REQUIRE();
+    // The router takes nothing more after the open, the reads of its tables
+    // and some of the walk's reads and resets.
+    PeerProcess* peer = start_router(0, {"silent-after 20"});
+    ASSERT_NE(peer, nullptr);
+    PtySession& s = run({"accounting", "-reset", "-ip", "10.77.0.2"});
+    EXPECT_EQ(s.wait_exit(WALK_WAIT_MS), 1) << s.err();
+    int reset = 0;
+    check_nothing_lost(peer, s.out(), false, &reset);
+    EXPECT_GT(reset, 0) << s.err();
+    EXPECT_LT(reset, LINES) << s.err();
+}
+
+// The report that cannot be written: the values go to standard error with
+// the reason, and the run fails.
+TEST_F(TermCounters, CountersThatCannotBeWrittenReachStandardError)
+{
+    TERM_NETWORK_REQUIRE();
+    // A file system with no room left for the report file.
+    const std::string full = path("full");
+    ASSERT_EQ(mkdir(full.c_str(), 0700), 0);
+    if (!private_tmpfs(full, "size=8k"))
+        GTEST_SKIP() << "needs the privilege to mount";
+    {
+        int fd = open((full + "/filler").c_str(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        char block[1024] = {};
+        while (write(fd, block, sizeof block) > 0) {
+        }
+        close(fd);
+    }
+    const struct {
+        const char* shell;
+        bool german;
+        const char* error;
+    } cases[] = {
+        {"> /dev/full", false, "Error: can not write file /dev/stdout: No space left on device\n"},
+        {"> /dev/full", true,
+         "Fehler: Datei /dev/stdout kann nicht geschrieben werden: No space left on device\n"},
+        {"-f full/acc.txt", false,
+         "Error: can not write file full/acc.txt: No space left on device\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shell);
+        peers_.clear();
+        PeerProcess* peer = start_router(0);
+        ASSERT_NE(peer, nullptr);
+        PtySession& s = run_argv(
+            {"/bin/sh", "-c",
+             std::string("exec '") + TERM_PROGRAM + "' accounting -reset -ip 10.77.0.2 " + c.shell},
+            c.german);
+        EXPECT_EQ(s.wait_exit(WALK_WAIT_MS), 1) << s.err();
+        EXPECT_NE(s.err().find(c.error), std::string::npos) << s.err();
+        int reset = 0;
+        check_nothing_lost(peer, s.err(), c.german, &reset);
+        EXPECT_EQ(reset, LINES);
+    }
+}
+
+}  // namespace
