@@ -50,6 +50,7 @@ constexpr RttLimits LOWSTATE_RTO = {
     250,   // margin_ms
 };
 constexpr int32_t LOWSTATE_BACKOFF_MS = 2000;  // repeats back off to this, or to the learned time
+constexpr int LOWSTATE_LOG = 16;   // recent acknowledged messages whose acknowledgements are known
 constexpr int GIVE_UP_TICKS = 11;  // timer count of the give-up: LOWSTATE_NO_ACK on the 12th tick
 
 // A delivered datagram, or the acknowledgement of an acknowledged send.
@@ -127,9 +128,18 @@ int lowstate_sent_this_fine_tick(int counter);
 // repeat brought it to the router more than once).
 int lowstate_acknowledgements();
 
-// How many messages, sent once, were acknowledged more than once since the
-// layer was initialised: the network brings datagrams twice.
+// How many acknowledgements of the last LOWSTATE_LOG messages came beyond
+// one per transmission, at whatever time, since the layer was initialised:
+// the network brings datagrams twice.
 int lowstate_doubled();
+
+// 1 when the message numbered `counter` (a send's result), one of the last
+// LOWSTATE_LOG, was acknowledged, at whatever time; else 0.
+int lowstate_acknowledged(int counter);
+
+// The longest time (fine ticks) seen between two acknowledgements of one
+// transmission: how far apart the network delivers a datagram and its copy.
+uint32_t lowstate_copy_lag();
 
 // Sends the last acknowledged message again under its own number, as an
 // acknowledged send awaiting its acknowledgement anew: a router tells it

@@ -78,8 +78,10 @@ struct ResetWalk {
     bool second_taken;                 // the reply taken showed nothing counted: it may be a
                                        // second reset's that overtook the first's
     bool doubtful[MAX_LINE_TARGETS];   // by position
+    int reset_counter;                 // the acknowledged layer's number of the reset checked
 };
 ResetWalk reset_walk = {};
+int answered_counter = 0;  // the number of the request whose reply is being handled
 
 bool below(const AccountingCounters& got, const AccountingCounters& bound)
 {
@@ -169,18 +171,49 @@ void send_accounting(uint8_t mode)
                            mode == ACCOUNTING_READ ? HIGHSTATE_ASK_AGAIN : HIGHSTATE_ASK_SAME, 0);
 }
 
+// A plain read's reply names nothing: before the network is seen to bring
+// datagrams twice, each is taken in order, and a copy of one could pass for
+// the next. Once it is seen, whenever that is, every position read since
+// the last one that was safe is read again, each now after a quiet time;
+// the walk ends only once a quiet time after its last reply showed no
+// doubling it had not known of.
+struct PlainWalk {
+    int safe_count;         // the first position not known to hold its own counters ...
+    ListNode* safe_node;    // ... and its node
+    bool knew_doubles;      // the walk has seen the network double
+    bool sent_after_quiet;  // the request of the position under way went out after a quiet time
+};
+PlainWalk plain_walk = {};
+
 // The first request of a position: a read and reset begins with the plain
 // read of its lower bound.
 void send_position(uint8_t mode)
 {
     reset_walk.reading_bound = mode == ACCOUNTING_READ_RESET;
+    plain_walk.sent_after_quiet = plain_walk.knew_doubles;
     send_accounting(mode == ACCOUNTING_READ_RESET ? ACCOUNTING_READ : mode);
+}
+
+// The network was seen to double for the first time: back to the first
+// position that may hold another's counters.
+bool rewind_on_doubling()
+{
+    if (plain_walk.knew_doubles || !highstate_network_doubles())
+        return false;
+    plain_walk.knew_doubles = true;
+    highstate.count = plain_walk.safe_count;
+    highstate.cur_new = plain_walk.safe_node;
+    send_position(ACCOUNTING_READ);
+    return true;
 }
 
 void start_accounting(ListCallback fn, ListObject* lines, uint8_t mode, HighstateCountersFn step)
 {
     reset_walk = ResetWalk{};
     reset_walk.watched = -1;
+    plain_walk = PlainWalk{};
+    plain_walk.safe_node = lines != nullptr ? lines->head : nullptr;
+    plain_walk.knew_doubles = highstate_network_doubles() != 0;
     highstate.copy_watch = nullptr;
     if (lines == nullptr || lines->head == nullptr) {
         if (fn != nullptr)
@@ -212,11 +245,13 @@ void finish_walk()
 
 uint32_t watch_serial = 0;
 
-// The wait for copies of the last reset reply is over, unless the walk was
+// The wait for copies of the last reply is over, unless the walk was
 // dropped meanwhile.
 void finish_after_watch()
 {
     if (highstate.serial != watch_serial || highstate.list_new == nullptr)
+        return;
+    if (highstate.next.counters == highstate_help_accounting && rewind_on_doubling())
         return;
     finish_walk();
 }
@@ -237,9 +272,12 @@ void accounting_step(const AccountingCounters* counters, uint8_t mode)
         return;
     }
     // A copy of the last reset reply may still come: the list goes back
-    // once it had its time.
+    // once it had its time. So may, on a network not yet seen to double,
+    // what shows that a plain read took a copy.
     int32_t left = int32_t(highstate.drain_until - udp_fine_clock());
-    if (highstate.copy_watch != nullptr && left > 0) {
+    if (mode == ACCOUNTING_READ && !plain_walk.knew_doubles)
+        left = highstate_quiet_fine();
+    if ((highstate.copy_watch != nullptr || mode == ACCOUNTING_READ) && left > 0) {
         watch_serial = highstate.serial;
         if (udp_start_fine_timer(finish_after_watch, left - 1) != UDP_NO_TIMER)
             return;
@@ -334,6 +372,12 @@ void highstate_get_acc_reset(ListCallback fn, ListObject* lines)
 
 void highstate_help_accounting(const AccountingCounters* counters)
 {
+    if (rewind_on_doubling())
+        return;
+    if (plain_walk.sent_after_quiet && highstate.cur_new != nullptr) {
+        plain_walk.safe_count = highstate.count + 1;
+        plain_walk.safe_node = highstate.cur_new->next;
+    }
     accounting_step(counters, ACCOUNTING_READ);
 }
 
@@ -351,7 +395,11 @@ void highstate_help_accreset(const AccountingCounters* counters)
         // own. Otherwise that reply may have been a late copy of the plain
         // read while the reset itself was lost: the reset is made anew, and
         // its reply counts.
-        if (!below(*counters, reset_walk.watched_reply)) {
+        // The reset's own acknowledgement came meanwhile, or there was
+        // nothing to clear (a lost reset then loses nothing): settled.
+        bool settled = lowstate_acknowledged(reset_walk.reset_counter) ||
+                       nothing_counted(reset_walk.watched_reply);
+        if (!settled && !below(*counters, reset_walk.watched_reply)) {
             send_accounting(ACCOUNTING_READ_RESET);
             return;
         }
@@ -367,6 +415,7 @@ void highstate_help_accreset(const AccountingCounters* counters)
         // read would look the same: a plain read tells whether the counters
         // were reset.
         reset_walk.verifying = true;
+        reset_walk.reset_counter = answered_counter;
         // A second reply of a router that handled the reset again (it went
         // out more than once, or the network brought it twice) comes while
         // the plain read waits for copies, or before it is acknowledged.
@@ -499,6 +548,7 @@ int highstate_recv_router_data_reply(uint32_t, uint16_t, const uint8_t* data, in
 
 int highstate_recv_accounting(uint32_t, uint16_t, const uint8_t* data, int length)
 {
+    answered_counter = highstate.request_counter;
     if (highstate.expect != GET_ACCOUNTING_REPLY)
         return STATUS_PROTOCOL_VIOLATION;
     AccountingCounters counters{};

@@ -305,6 +305,36 @@ TEST_F(AckLayer, FurtherAcknowledgementsOfTheLastMessageAreCounted)
     EXPECT_EQ(acked.size(), 1u);  // the callback ran once
 }
 
+// An acknowledgement beyond one per transmission shows a network that
+// brings datagrams twice, however late it comes: after the next message
+// went out, or after a repeat of its own. The gap between a first
+// acknowledgement and its copy is how long copies may take.
+TEST_F(AckLayer, ASecondAcknowledgementIsKnownWheneverItComes)
+{
+    ASSERT_EQ(send_acked(test_net_router_ip(1)), 1);
+    next_at(*r1);
+    from_router(*r1, test_frame_ack(1));
+    ASSERT_EQ(send_acked(test_net_router_ip(1)), 2);
+    next_at(*r1);
+    EXPECT_EQ(lowstate_doubled(), 0);
+    EXPECT_EQ(lowstate_acknowledged(2), 0);
+    fake_host_fine_tick(3);
+    from_router(*r1, test_frame_ack(1));  // the copy, three fine ticks late
+    EXPECT_EQ(lowstate_doubled(), 1);
+    EXPECT_EQ(lowstate_copy_lag(), 3u);
+    EXPECT_EQ(lowstate_acknowledged(1), 1);
+    EXPECT_EQ(lowstate_awaiting_ack(), 1) << "message 2 still awaits its own";
+
+    // Two acknowledgements of a message that went out twice are its own.
+    from_router(*r1, test_frame_ack(2));
+    ASSERT_EQ(send_acked(test_net_router_ip(1)), 3);
+    next_at(*r1);
+    EXPECT_FALSE(next_repeat(*r1).empty());
+    from_router(*r1, test_frame_ack(3));
+    from_router(*r1, test_frame_ack(3));
+    EXPECT_EQ(lowstate_doubled(), 1);
+}
+
 // A repeat under the message's own number awaits its acknowledgement anew
 // and counts as a transmission; another number is not repeated.
 TEST_F(AckLayer, TheLastMessageIsSentAgainUnderItsOwnNumber)
@@ -801,3 +831,35 @@ TEST_F(AckLayer, AcknowledgementCallbackMayStartTheNextAcknowledgedSend)
 }
 
 }  // namespace
+
+// While the layer talks to one router, numbered datagrams from anyone else
+// draw no acknowledgement: a flood of them cannot crowd out the router's
+// sends. Before it talks to anyone, every sender is acknowledged.
+TEST(AckLayerPartner, OnlyTheRouterTalkedToIsAcknowledged)
+{
+    fake_host_reset();
+    fake_udp_reset();
+    myutil_set_config(TEST_NET_WORKSTATION_IP, TEST_NET_NETMASK, 0);
+    ASSERT_EQ(lowstate_init(TEST_NET_PORT, on_receive, on_error), 0);
+    FakeUdpPeer r1(test_net_router_ip(1));
+    FakeUdpPeer stranger(test_net_router_ip(2));
+    auto from = [](FakeUdpPeer& p, uint16_t seq) {
+        ASSERT_TRUE(p.send_to(TEST_NET_WORKSTATION_IP, test_frame(0x0301, seq, {})));
+        fake_host_pump(0);
+    };
+    from(stranger, 3);
+    EXPECT_EQ(stranger.drain().size(), 1u);
+    ASSERT_GT(lowstate_send(test_net_router_ip(1), 0x0102, nullptr, 0, 1, nullptr), 0);
+    r1.drain();
+    from(stranger, 4);
+    EXPECT_TRUE(stranger.quiet()) << "awaiting the router's acknowledgement";
+    from(r1, 5);
+    EXPECT_EQ(r1.drain().size(), 1u);
+    lowstate_set_connect_state(1, 0, test_net_router_ip(1));
+    from(r1, 6);
+    EXPECT_EQ(r1.drain().size(), 1u);
+    lowstate_set_connect_state(0, 1, 0);
+    from(stranger, 7);
+    EXPECT_EQ(stranger.drain().size(), 1u) << "no one talked to any more";
+    myutil_set_config(0, 0, 1);
+}
