@@ -4,6 +4,7 @@
 #include "lowstate.h"
 
 #include <algorithm>
+#include <random>
 #include <cstring>
 
 #include "udp.h"
@@ -35,7 +36,8 @@ struct Lowstate {
     SendState state = SendState::idle;
     int connected = 0;
     uint32_t router = 0;               // the connected router, 0 when none
-    uint32_t counter = 0;              // raised before every acknowledged send
+    uint32_t counter = 0;              // the last number used (1 .. 65535), raised before every
+                                       // acknowledged send
     RetransmissionCopy copy;           // the message that awaits its acknowledgement
     uint16_t last_received = 0;        // last sequence number delivered
     int timer = UDP_NO_TIMER;          // slot of the retransmission timer (fine tick)
@@ -168,7 +170,8 @@ int send_acknowledged(uint32_t address, uint16_t code, const void* data, int len
     int give_up = UDP_NO_TIMER;
     if (!start_timers(&timer, &give_up))
         return -1;
-    layer.counter++;
+    // 1 to 65535 and round again: 0 would ask for no acknowledgement.
+    layer.counter = layer.counter % 0xFFFF + 1;
     int payload = (data != nullptr && length > 0) ? length : 0;
     udp_free(layer.copy.datagram);
     layer.copy.datagram = frame(code, uint16_t(layer.counter), data, length);
@@ -341,6 +344,10 @@ int lowstate_init(uint16_t port, LowstateReceiveCallback receive, ErrorCallback 
         return result;
     udp_free(layer.copy.datagram);
     layer = Lowstate{};
+    // Each run numbers from its own start: a router that keeps its reply to
+    // a repeated request would take the previous run's first request, with
+    // the same number and bytes, for this one's, and answer it as then.
+    layer.counter = std::random_device{}() % 0xFFFF;
     layer.receive = receive;
     layer.error = error;
     return 0;
@@ -374,10 +381,6 @@ void lowstate_set_connect_state(int connected, int keep_filter, uint32_t router)
     back_to_idle();
     layer.connected = 0;
     layer.last_received = 0;
-    layer.counter = 0;
-    // The numbers start again: an old acknowledgement would pass for a new one's.
-    for (SentRecord& r : layer.log)
-        r = SentRecord{};
     layer.copy.destination = 0;
     layer.router = router;
     if (router == 0)

@@ -1,5 +1,6 @@
 // Router settings, password change, accounting, line monitor, connections by
 // hand and the reset of the open router.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -78,7 +79,8 @@ struct ResetWalk {
     bool second_taken;                 // the reply taken showed nothing counted: it may be a
                                        // second reset's that overtook the first's
     bool doubtful[MAX_LINE_TARGETS];   // by position
-    int reset_counter;                 // the acknowledged layer's number of the reset checked
+    AccountingCounters bounds[MAX_LINE_TARGETS];  // the plain read of each position
+    int reset_counter;  // the acknowledged layer's number of the reset checked
 };
 ResetWalk reset_walk = {};
 int answered_counter = 0;  // the number of the request whose reply is being handled
@@ -99,6 +101,26 @@ bool same(const AccountingCounters& a, const AccountingCounters& b)
 bool nothing_counted(const AccountingCounters& c)
 {
     return same(c, AccountingCounters{});
+}
+
+// Each counter the greater of the two.
+AccountingCounters at_least(const AccountingCounters& a, const AccountingCounters& b)
+{
+    return AccountingCounters{
+        std::max(a.charge, b.charge),         std::max(a.calls_out, b.calls_out),
+        std::max(a.calls_in, b.calls_in),     std::max(a.packets_out, b.packets_out),
+        std::max(a.packets_in, b.packets_in), std::max(a.bytes_out, b.bytes_out),
+        std::max(a.bytes_in, b.bytes_in)};
+}
+
+// The router may have reset the position twice: what it cleared is at least
+// its plain read, and at least any one reset's reply; the line target shows
+// the greater of them, as a lower bound.
+void mark_doubtful(int position, LineTarget* target)
+{
+    reset_walk.doubtful[position] = true;
+    if (target != nullptr)
+        target->counters = at_least(target->counters, reset_walk.bounds[position]);
 }
 
 // A reply to the reset that comes after the one taken, while the engine
@@ -131,7 +153,7 @@ void judge_reset_copy(uint16_t code, const uint8_t* data, int length)
     if (same(copy, reset_walk.bound))
         return;
     reset_walk.second_taken = false;
-    reset_walk.doubtful[position] = true;
+    mark_doubtful(position, reset_walk.watched_target);
 }
 
 // A reply dropped as a copy: only the wait for copies right after the
@@ -263,8 +285,13 @@ void accounting_step(const AccountingCounters* counters, uint8_t mode)
     ListNode* node = highstate.cur_new;
     if (node == nullptr)
         return;
-    if (node->element != nullptr)
-        static_cast<LineTarget*>(node->element)->counters = *counters;
+    auto* target = static_cast<LineTarget*>(node->element);
+    if (target != nullptr)
+        target->counters = *counters;
+    int position = highstate.count;
+    if (mode == ACCOUNTING_READ_RESET && position >= 0 && position < MAX_LINE_TARGETS &&
+        reset_walk.doubtful[position])
+        mark_doubtful(position, target);
     ++highstate.count;
     highstate.cur_new = node->next;
     if (highstate.cur_new != nullptr) {
@@ -357,7 +384,9 @@ void send_password_change(const char* new_password, const char* current, int exc
 
 int highstate_counters_doubtful(int position)
 {
-    return position >= 0 && position < MAX_LINE_TARGETS && reset_walk.doubtful[position] ? 1 : 0;
+    return position >= 0 && position < MAX_LINE_TARGETS && reset_walk.doubtful[position]
+               ? HIGHSTATE_COUNTERS_AT_LEAST
+               : 0;
 }
 
 void highstate_get_accounting(ListCallback fn, ListObject* lines)
@@ -386,6 +415,8 @@ void highstate_help_accreset(const AccountingCounters* counters)
     if (reset_walk.reading_bound) {
         reset_walk.reading_bound = false;
         reset_walk.bound = *counters;
+        if (highstate.count >= 0 && highstate.count < MAX_LINE_TARGETS)
+            reset_walk.bounds[highstate.count] = *counters;
         send_accounting(ACCOUNTING_READ_RESET);
         return;
     }

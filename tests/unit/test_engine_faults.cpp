@@ -434,9 +434,13 @@ void expect_reset_of_two(FaultyRouter& world, int resets, bool doubtful)
     EXPECT_TRUE(fake_host_errors().empty());
     EXPECT_EQ(world.resets[0], resets);
     EXPECT_EQ(highstate_counters_doubtful(0) != 0, doubtful);
+    uint32_t first = static_cast<LineTarget*>(lines->head->element)->counters.charge;
     if (!doubtful) {
-        EXPECT_EQ(static_cast<LineTarget*>(lines->head->element)->counters.charge,
-                  world.cleared[0]);
+        EXPECT_EQ(first, world.cleared[0]);
+    } else {
+        EXPECT_EQ(highstate_counters_doubtful(0), HIGHSTATE_COUNTERS_AT_LEAST);
+        EXPECT_GE(first, own_charge(0));
+        EXPECT_LE(first, world.cleared[0]);
     }
     EXPECT_FALSE(highstate_counters_doubtful(1));
     EXPECT_EQ(static_cast<LineTarget*>(lines->head->next->element)->counters.charge,
@@ -518,6 +522,9 @@ TEST_F(FaultyRouter, ReadAndResetGivesEachLineTargetItsOwnCountersOrSaysTheyAreD
             if (highstate_counters_doubtful(position)) {
                 doubted = true;
                 EXPECT_GT(resets[position], 1) << "position " << position;
+                // At least the plain read, and no more than the router cleared.
+                EXPECT_GE(charge, own_charge(position)) << "position " << position;
+                EXPECT_LE(charge, cleared[position]) << "position " << position;
             } else {
                 EXPECT_EQ(charge, cleared[position]) << "position " << position;
                 EXPECT_EQ(resets[position], 1) << "position " << position;

@@ -169,9 +169,9 @@ TEST_F(RouterAdmin, ReadAndResetReadsEachPositionBeforeItResetsIt)
 }
 
 // The reset reply of position 1 lies below its plain read: the router reset
-// the counters twice and reports what it counted since the first. Those
-// values are marked doubtful; the others are not, and a plain read after
-// forgets the marks.
+// the counters twice and reports what it counted since the first. That
+// position shows its plain read, marked as a lower bound; the others are
+// exact, and a plain read after forgets the marks.
 TEST_F(RouterAdmin, AResetReplyBelowThePlainReadIsDoubtful)
 {
     lines = line_targets(3);
@@ -184,7 +184,8 @@ TEST_F(RouterAdmin, AResetReplyBelowThePlainReadIsDoubtful)
     answer_accounting(31);
     ASSERT_EQ(got().lists.size(), 1u);
     EXPECT_EQ(highstate_counters_doubtful(0), 0);
-    EXPECT_EQ(highstate_counters_doubtful(1), 1);
+    EXPECT_EQ(highstate_counters_doubtful(1), HIGHSTATE_COUNTERS_AT_LEAST);
+    EXPECT_EQ(charge_at(lines, 1), 200u);  // the plain read
     EXPECT_EQ(highstate_counters_doubtful(2), 0);
     EXPECT_EQ(highstate_counters_doubtful(-1), 0);
     EXPECT_EQ(highstate_counters_doubtful(MAX_LINE_TARGETS), 0);
@@ -192,6 +193,7 @@ TEST_F(RouterAdmin, AResetReplyBelowThePlainReadIsDoubtful)
     answer_accounting(1);
     answer_accounting(1);
     answer_accounting(1);
+    quiet_passes();
     EXPECT_EQ(highstate_counters_doubtful(1), 0);
 }
 
