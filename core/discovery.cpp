@@ -191,7 +191,7 @@ int highstate_close_router()
     ++highstate.serial;
     highstate_drop_operation();
     lowstate_set_connect_state(0, 1, 0);
-    return lowstate_send(router, CLOSE_REQUEST, nullptr, 0, 0, nullptr);
+    return highstate_send_close(router, 0);
 }
 
 int highstate_abandon_router()
@@ -219,7 +219,7 @@ int highstate_abandon_router()
     lowstate_set_connect_state(0, 1, 0);
     if (router == 0)
         return 0;
-    return lowstate_send(router, CLOSE_REQUEST, nullptr, 0, 0, nullptr);
+    return highstate_send_close(router, 0);
 }
 
 int highstate_recv_announce(uint32_t, uint16_t, const uint8_t* data, int length)

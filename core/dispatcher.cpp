@@ -301,11 +301,6 @@ bool early_reply(uint32_t sender, uint16_t code, uint16_t sequence, const uint8_
            answers(highstate.request_code, code) && !earlier_table(code, data, length);
 }
 
-bool network_doubles()
-{
-    return highstate.network_copies || lowstate_doubled() > 0;
-}
-
 // A copy that nothing of ours explains (the last exchange and the awaited
 // request went out once, and were acknowledged once): the network doubles
 // datagrams.
@@ -381,11 +376,6 @@ int is_awaited_reply(uint32_t sender, uint16_t code)
 }
 }  // namespace
 
-int highstate_network_doubles()
-{
-    return network_doubles() ? 1 : 0;
-}
-
 int highstate_init(ErrorCallback error_fn, uint32_t broadcast)
 {
     int result = lowstate_init(HIGHSTATE_PORT, highstate_receive, highstate_transport_error);
@@ -439,7 +429,7 @@ void highstate_receive(uint32_t sender, uint16_t code, uint16_t sequence, const 
         // before this request went out, so the reply answers this request
         // and shows that it arrived. It is taken at once, before a lost
         // acknowledgement makes the request go out again.
-        if (network_doubles() || highstate.request_repeat != HIGHSTATE_ASK_SAME) {
+        if (highstate_network_doubles() || highstate.request_repeat != HIGHSTATE_ASK_SAME) {
             highstate_hold_early_reply(code, data, length);
             return;
         }

@@ -298,9 +298,15 @@ void highstate_hold_early_reply(uint16_t code, const uint8_t* data, int length);
 void highstate_each_replaced_early_reply(void (*fn)(uint16_t code, const uint8_t* data,
                                                     int length));
 
-// 1 when the network was seen to bring a datagram twice (a message sent once
-// and acknowledged twice, a copy that nothing of ours explains).
+// 1 when the network was seen to bring a datagram twice: an acknowledgement
+// beyond one per transmission of a recent message, at whatever time, or a
+// reply that nothing of ours explains. It stays so for the run.
 int highstate_network_doubles();
+
+// Fine ticks after which no copy of a reply can still be on its way: twice
+// the longest gap seen between a datagram and its copy, and never less
+// than the acknowledgement time-out.
+int highstate_quiet_fine();
 
 // 1 when the awaited request may have reached the router more than once: it
 // was asked more than once, went out more than once, or was acknowledged
@@ -316,6 +322,10 @@ void highstate_reply_arrived();
 // (CLOSE_REQUEST with the code), of the router being opened, or, with no
 // router at all, as a plain drop; error_fn gets the code in every case.
 void highstate_fail(int code);
+
+// Tells `router` that this station lets it go: CLOSE_REQUEST, carrying
+// `code` when it is not 0. 0, or -1 after the failed send was reported.
+int highstate_send_close(uint32_t router, int code);
 
 // Back to idle without a router: state 0, addresses, continuations and the
 // line monitor cleared, every timer of the engine stopped, the lists being

@@ -1,6 +1,7 @@
 // The protocol engine's core: the context, the bounded wait for a reply, and
 // the two error paths. The operations and the dispatcher stand above it; it
 // calls none of them.
+#include <algorithm>
 #include <cstring>
 
 #include "engine.h"
@@ -442,13 +443,10 @@ void highstate_reply_arrived()
     if (highstate.receiving_code == GET_ENTRY_REPLY || highstate.receiving_code == PUT_ENTRY_REPLY)
         highstate.tables_answered[highstate.table >> 3] |= uint8_t(1u << (highstate.table & 7));
     highstate.answered_copies = highstate_request_reached_twice();
-    // Two acknowledgements of a request that went out once: the network
-    // brought it twice.
-    if (lowstate_acknowledgements() > 1 && lowstate_transmissions() == 1 && highstate.asks <= 1)
-        highstate.network_copies = 1;
+    int quiet = 0;
     if (highstate.answered_copies) {
         end_reply_back_off_after_loss();
-        highstate.drain_until = udp_fine_clock() + uint32_t(rtt_timeout_fine(highstate.reply_rtt));
+        quiet = rtt_timeout_fine(highstate.reply_rtt);
     } else if (highstate.request_acked && !highstate.stale_answer) {
         // Only a reply to a request that went out once and was acknowledged
         // once times the router (after an answer to a replaced challenge, the
@@ -457,7 +455,27 @@ void highstate_reply_arrived()
                    rtt_elapsed_ms(highstate.acked_at, udp_fine_clock()));
         highstate.reply_back_off_ended = 0;
     }
+    // On a network that brings datagrams twice, a copy of a reply that
+    // names nothing could pass for the next one's: the next such request
+    // waits until copies have had their time.
+    bool named = highstate.receiving_code == GET_ENTRY_REPLY ||
+                 (highstate.receiving_code == PUT_ENTRY_REPLY && highstate.put_echo > 0);
+    if (!named && highstate_network_doubles())
+        quiet = std::max(quiet, highstate_quiet_fine());
+    if (quiet > 0)
+        highstate.drain_until = udp_fine_clock() + uint32_t(quiet);
     stop_reply_wait();
+}
+
+int highstate_network_doubles()
+{
+    return highstate.network_copies || lowstate_doubled() > 0 ? 1 : 0;
+}
+
+int highstate_quiet_fine()
+{
+    int lag = int(lowstate_copy_lag());
+    return std::max(rtt_timeout_fine(lowstate_rtt()), 2 * lag + 1);
 }
 
 void highstate_drop_operation()
@@ -519,13 +537,6 @@ uint32_t router_holding_us()
     return highstate.password_given ? highstate.target_addr : 0;
 }
 
-void send_close(uint32_t router, int code)
-{
-    uint8_t payload[CLOSE_REQUEST_CODE_LEN];
-    int n = msg_pack_close_request(payload, sizeof payload, static_cast<uint16_t>(code));
-    lowstate_send(router, CLOSE_REQUEST, payload, n, 0, nullptr);
-}
-
 // Ends the operation with `code`: the connection is dropped, and `router`,
 // when not 0, is told so by the close request carrying the code.
 void abandon(uint32_t router, int code)
@@ -534,11 +545,24 @@ void abandon(uint32_t router, int code)
     highstate_drop_operation();
     disconnect_transport();
     if (router != 0)
-        send_close(router, code);
+        highstate_send_close(router, code);
     report(code);
 }
 
 }  // namespace
+
+int highstate_send_close(uint32_t router, int code)
+{
+    uint8_t payload[CLOSE_REQUEST_CODE_LEN];
+    int n = code != 0 ? msg_pack_close_request(payload, sizeof payload, uint16_t(code)) : 0;
+    // The close is unnumbered, so nothing tells that it arrived: a router
+    // that lost it would hold this station on. It goes out twice; a router
+    // ignores a close from a station that no longer holds it.
+    int result = lowstate_send(router, CLOSE_REQUEST, n > 0 ? payload : nullptr, n, 0, nullptr);
+    if (result == 0)
+        result = lowstate_send(router, CLOSE_REQUEST, n > 0 ? payload : nullptr, n, 0, nullptr);
+    return result;
+}
 
 void highstate_transport_error(int code)
 {

@@ -122,9 +122,12 @@ void highstate_get_accounting(ListCallback fn, ListObject* lines);
 void highstate_get_acc_reset(ListCallback fn, ListObject* lines);
 
 // After a read and reset has handed back its list, until the next accounting
-// read: 1 when the counters at that 0-based position of the list are
-// doubtful (the router may have applied the reset twice; the values it
-// reported are not what it had counted), else 0.
+// read: HIGHSTATE_COUNTERS_AT_LEAST when the router may have applied the
+// reset at that 0-based position of the list twice (or its reply was
+// lost): the line target then holds a lower bound of what the router
+// cleared (its plain read, or a reset reply above it), to be shown as "at
+// least" those values; else 0, and the values are exact.
+constexpr int HIGHSTATE_COUNTERS_AT_LEAST = 2;
 int highstate_counters_doubtful(int position);
 
 // Sets the router password to `new_password` proving `current` (each at most

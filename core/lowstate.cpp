@@ -4,6 +4,7 @@
 #include "lowstate.h"
 
 #include <algorithm>
+#include <random>
 #include <cstring>
 
 #include "udp.h"
@@ -17,16 +18,26 @@ struct RetransmissionCopy {
     int length = 0;
     uint32_t destination = 0;
     int transmissions = 0;  // retransmissions made so far (0 after the first send)
-    int acks = 0;           // acknowledgements of it that came
     uint32_t sent_at = 0;   // the clock (fine ticks) of its first transmission
     uint32_t last_at = 0;   // ... and of its last
+};
+
+// One acknowledged message of the recent past: an acknowledgement that
+// comes at any time later is known for what it is.
+struct SentRecord {
+    uint32_t counter = 0;  // 0: a free entry
+    uint32_t destination = 0;
+    int transmissions = 0;  // how often it went out
+    int acks = 0;           // acknowledgements of it that came
+    uint32_t first_ack_at = 0;
 };
 
 struct Lowstate {
     SendState state = SendState::idle;
     int connected = 0;
     uint32_t router = 0;               // the connected router, 0 when none
-    uint32_t counter = 0;              // raised before every acknowledged send
+    uint32_t counter = 0;              // the last number used (1 .. 65535), raised before every
+                                       // acknowledged send
     RetransmissionCopy copy;           // the message that awaits its acknowledgement
     uint16_t last_received = 0;        // last sequence number delivered
     int timer = UDP_NO_TIMER;          // slot of the retransmission timer (fine tick)
@@ -37,7 +48,10 @@ struct Lowstate {
     LowstateAnswerCheck answer_check = nullptr;  // is a numbered datagram the awaited reply?
     RttEstimate rtt{};                           // acknowledgement times of ...
     uint32_t rtt_router = 0;                     // ... this router (0: none yet)
-    int doubled = 0;              // messages sent once and acknowledged more than once
+    SentRecord log[LOWSTATE_LOG];                // the last messages sent, newest at log_next - 1
+    int log_next = 0;
+    int doubled = 0;              // acknowledgements beyond one per transmission
+    uint32_t copy_lag_fine = 0;   // the longest time between two acknowledgements of one send
     bool back_off_ended = false;  // the last repeated message ended its back-off
 };
 
@@ -156,14 +170,16 @@ int send_acknowledged(uint32_t address, uint16_t code, const void* data, int len
     int give_up = UDP_NO_TIMER;
     if (!start_timers(&timer, &give_up))
         return -1;
-    layer.counter++;
+    // 1 to 65535 and round again: 0 would ask for no acknowledgement.
+    layer.counter = layer.counter % 0xFFFF + 1;
     int payload = (data != nullptr && length > 0) ? length : 0;
     udp_free(layer.copy.datagram);
     layer.copy.datagram = frame(code, uint16_t(layer.counter), data, length);
     layer.copy.length = LOWSTATE_HEADER + payload;
     layer.copy.destination = address;
     layer.copy.transmissions = 0;
-    layer.copy.acks = 0;
+    layer.log[layer.log_next] = SentRecord{layer.counter, address, 1, 0, 0};
+    layer.log_next = (layer.log_next + 1) % LOWSTATE_LOG;
     layer.copy.sent_at = udp_fine_clock();
     layer.copy.last_at = layer.copy.sent_at;
     layer.ack = ack;
@@ -186,17 +202,39 @@ bool is_stale(uint32_t sender, uint16_t sequence)
            (sequence == layer.last_received || is_older(sequence, layer.last_received));
 }
 
-// A further acknowledgement of the last message, after the first ended its
-// wait: the router had it more than once.
-void count_late_ack(uint32_t sender, const uint8_t* data, int length)
+SentRecord* record_of(uint32_t counter)
 {
-    if (data == nullptr || length < 2 || layer.copy.datagram == nullptr)
+    for (SentRecord& r : layer.log) {
+        if (r.counter != 0 && r.counter == counter)
+            return &r;
+    }
+    return nullptr;
+}
+
+SentRecord* newest_record()
+{
+    return record_of(layer.counter);
+}
+
+// Every acknowledgement from the router a recent message went to, awaited
+// or late: a router acknowledges each arrival, so more acknowledgements
+// than transmissions show a network that brings datagrams twice.
+void log_ack(uint32_t sender, const uint8_t* data, int length)
+{
+    if (data == nullptr || length < 2)
         return;
-    if (uint32_t(get_u16(data)) == layer.counter && sender == layer.copy.destination &&
-        layer.copy.acks > 0) {
-        ++layer.copy.acks;
-        if (layer.copy.transmissions == 0)
+    uint16_t number = get_u16(data);
+    for (SentRecord& r : layer.log) {
+        if (r.counter == 0 || uint16_t(r.counter) != number || r.destination != sender)
+            continue;
+        uint32_t now = udp_fine_clock();
+        if (++r.acks == 1)
+            r.first_ack_at = now;
+        if (r.acks > r.transmissions) {
             ++layer.doubled;
+            layer.copy_lag_fine = std::max(layer.copy_lag_fine, now - r.first_ack_at);
+        }
+        return;
     }
 }
 
@@ -218,10 +256,8 @@ bool answers_awaited(uint32_t sender, uint16_t code, uint16_t sequence)
 
 void deliver(uint32_t sender, uint16_t code, uint16_t sequence, const uint8_t* data, int length)
 {
-    if (is_ack_class(code)) {
-        count_late_ack(sender, data, length);
+    if (is_ack_class(code))
         return;
-    }
     if (is_stale(sender, sequence))
         return;
     if (layer.receive != nullptr)
@@ -268,7 +304,6 @@ void await_ack(uint32_t sender, uint16_t code, uint16_t sequence, const uint8_t*
         } else {
             end_back_off_after_loss();
         }
-        layer.copy.acks = 1;
         back_to_idle();
         if (layer.ack != nullptr)
             layer.ack(sender, code, sequence, data, length);
@@ -290,6 +325,16 @@ void await_ack(uint32_t sender, uint16_t code, uint16_t sequence, const uint8_t*
         layer.receive(sender, code, sequence, data, length);
 }
 
+// While the layer talks to one router (connected, or since its last
+// numbered message to one), only that router is acknowledged: numbered
+// datagrams from anyone else, however many, draw no send that could crowd
+// out the router's.
+bool acknowledges(uint32_t sender)
+{
+    uint32_t partner = layer.connected && layer.router != 0 ? layer.router : layer.copy.destination;
+    return partner == 0 || sender == partner;
+}
+
 }  // namespace
 
 int lowstate_init(uint16_t port, LowstateReceiveCallback receive, ErrorCallback error)
@@ -299,6 +344,10 @@ int lowstate_init(uint16_t port, LowstateReceiveCallback receive, ErrorCallback 
         return result;
     udp_free(layer.copy.datagram);
     layer = Lowstate{};
+    // Each run numbers from its own start: a router that keeps its reply to
+    // a repeated request would take the previous run's first request, with
+    // the same number and bytes, for this one's, and answer it as then.
+    layer.counter = std::random_device{}() % 0xFFFF;
     layer.receive = receive;
     layer.error = error;
     return 0;
@@ -332,7 +381,6 @@ void lowstate_set_connect_state(int connected, int keep_filter, uint32_t router)
     back_to_idle();
     layer.connected = 0;
     layer.last_received = 0;
-    layer.counter = 0;
     layer.copy.destination = 0;
     layer.router = router;
     if (router == 0)
@@ -367,7 +415,19 @@ int lowstate_sent_this_fine_tick(int counter)
 
 int lowstate_acknowledgements()
 {
-    return layer.copy.datagram != nullptr ? layer.copy.acks : 0;
+    const SentRecord* r = newest_record();
+    return r != nullptr ? r->acks : 0;
+}
+
+int lowstate_acknowledged(int counter)
+{
+    const SentRecord* r = counter > 0 ? record_of(uint32_t(counter)) : nullptr;
+    return r != nullptr && r->acks > 0 ? 1 : 0;
+}
+
+uint32_t lowstate_copy_lag()
+{
+    return layer.copy_lag_fine;
 }
 
 int lowstate_doubled()
@@ -394,6 +454,8 @@ int lowstate_resend(int counter, LowstateAckCallback ack)
         return -1;
     // A repeat: its acknowledgement is no sample of the router's time.
     layer.copy.transmissions++;
+    if (SentRecord* r = newest_record())
+        r->transmissions++;
     layer.copy.last_at = udp_fine_clock();
     layer.ack = ack;
     return transmit_copy(timer, give_up);
@@ -414,7 +476,7 @@ void lowstate_receive(uint32_t sender, const uint8_t* data, int length)
     const uint8_t* payload = length > LOWSTATE_HEADER ? data + LOWSTATE_OFF_PAYLOAD : nullptr;
     int payload_length = length - LOWSTATE_HEADER;
 
-    if (sequence != 0) {
+    if (sequence != 0 && acknowledges(sender)) {
         uint8_t ack[LOWSTATE_ACK_LENGTH];
         put_u16(ack + LOWSTATE_OFF_CODE, LOWSTATE_ACK_CODE);
         put_u16(ack + LOWSTATE_OFF_SEQ, 0);
@@ -424,6 +486,8 @@ void lowstate_receive(uint32_t sender, const uint8_t* data, int length)
             report(result);
     }
 
+    if (is_ack_class(code))
+        log_ack(sender, payload, payload_length);
     if (layer.state == SendState::idle)
         deliver(sender, code, sequence, payload, payload_length);
     else
@@ -438,6 +502,8 @@ void lowstate_retransmit()
     if (layer.state != SendState::awaiting_ack)
         return;
     layer.copy.transmissions++;
+    if (SentRecord* r = newest_record())
+        r->transmissions++;
     layer.copy.last_at = udp_fine_clock();
     udp_send(layer.copy.destination, layer.copy.datagram, size_t(layer.copy.length));
     // The router is slower than thought, or the network lost the message:

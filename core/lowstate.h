@@ -50,6 +50,7 @@ constexpr RttLimits LOWSTATE_RTO = {
     250,   // margin_ms
 };
 constexpr int32_t LOWSTATE_BACKOFF_MS = 2000;  // repeats back off to this, or to the learned time
+constexpr int LOWSTATE_LOG = 16;   // recent acknowledged messages whose acknowledgements are known
 constexpr int GIVE_UP_TICKS = 11;  // timer count of the give-up: LOWSTATE_NO_ACK on the 12th tick
 
 // A delivered datagram, or the acknowledgement of an acknowledged send.
@@ -60,14 +61,15 @@ typedef void (*LowstateReceiveCallback)(uint32_t sender, uint16_t code, uint16_t
 typedef LowstateReceiveCallback LowstateAckCallback;
 
 // Opens the endpoint on `port` with lowstate_receive and resets the layer:
-// idle, not connected, counters 0, no retransmission timer. 0 on success,
+// idle, not connected, no retransmission timer, the numbering at a random
+// start (the first number differs from run to run). 0 on success,
 // else the nonzero result of udp_open (nothing else is done then).
 int lowstate_init(uint16_t port, LowstateReceiveCallback receive, ErrorCallback error);
 
 // Sends `code` with `length` bytes of `data` (null when length is 0) to
 // `address`. With want_ack nonzero the message is numbered and awaited, and
 // `ack` (may be null) is called when its acknowledgement arrives. Result of
-// an acknowledged send: the send counter (its low 16 bits are the sequence
+// an acknowledged send: the send counter, 1 to 65535 (the sequence
 // number), or -1 after the error callback has run: LOWSTATE_BUSY when one
 // is outstanding or no timer slot is free (nothing is sent then), else the
 // errno of the failed send. A plain send never disturbs an outstanding
@@ -78,7 +80,7 @@ int lowstate_send(uint32_t address, uint16_t code, const void* data, int length,
 // connected nonzero: connects the layer to `router` (the duplicate filter and
 // LOWSTATE_UNEXPECTED_REQUEST apply to it; when keep_filter is 0 and router
 // is nonzero, datagrams from anyone else are dropped). connected 0: drops the
-// connection: idle, counters 0, retransmission timer stopped, source filter
+// connection: idle, retransmission timer stopped, source filter
 // cleared when router is 0.
 void lowstate_set_connect_state(int connected, int keep_filter, uint32_t router);
 
@@ -127,9 +129,18 @@ int lowstate_sent_this_fine_tick(int counter);
 // repeat brought it to the router more than once).
 int lowstate_acknowledgements();
 
-// How many messages, sent once, were acknowledged more than once since the
-// layer was initialised: the network brings datagrams twice.
+// How many acknowledgements of the last LOWSTATE_LOG messages came beyond
+// one per transmission, at whatever time, since the layer was initialised:
+// the network brings datagrams twice.
 int lowstate_doubled();
+
+// 1 when the message numbered `counter` (a send's result), one of the last
+// LOWSTATE_LOG, was acknowledged, at whatever time; else 0.
+int lowstate_acknowledged(int counter);
+
+// The longest time (fine ticks) seen between two acknowledgements of one
+// transmission: how far apart the network delivers a datagram and its copy.
+uint32_t lowstate_copy_lag();
 
 // Sends the last acknowledged message again under its own number, as an
 // acknowledged send awaiting its acknowledgement anew: a router tells it

@@ -1,5 +1,6 @@
 // Router settings, password change, accounting, line monitor, connections by
 // hand and the reset of the open router.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -78,8 +79,11 @@ struct ResetWalk {
     bool second_taken;                 // the reply taken showed nothing counted: it may be a
                                        // second reset's that overtook the first's
     bool doubtful[MAX_LINE_TARGETS];   // by position
+    AccountingCounters bounds[MAX_LINE_TARGETS];  // the plain read of each position
+    int reset_counter;  // the acknowledged layer's number of the reset checked
 };
 ResetWalk reset_walk = {};
+int answered_counter = 0;  // the number of the request whose reply is being handled
 
 bool below(const AccountingCounters& got, const AccountingCounters& bound)
 {
@@ -97,6 +101,26 @@ bool same(const AccountingCounters& a, const AccountingCounters& b)
 bool nothing_counted(const AccountingCounters& c)
 {
     return same(c, AccountingCounters{});
+}
+
+// Each counter the greater of the two.
+AccountingCounters at_least(const AccountingCounters& a, const AccountingCounters& b)
+{
+    return AccountingCounters{
+        std::max(a.charge, b.charge),         std::max(a.calls_out, b.calls_out),
+        std::max(a.calls_in, b.calls_in),     std::max(a.packets_out, b.packets_out),
+        std::max(a.packets_in, b.packets_in), std::max(a.bytes_out, b.bytes_out),
+        std::max(a.bytes_in, b.bytes_in)};
+}
+
+// The router may have reset the position twice: what it cleared is at least
+// its plain read, and at least any one reset's reply; the line target shows
+// the greater of them, as a lower bound.
+void mark_doubtful(int position, LineTarget* target)
+{
+    reset_walk.doubtful[position] = true;
+    if (target != nullptr)
+        target->counters = at_least(target->counters, reset_walk.bounds[position]);
 }
 
 // A reply to the reset that comes after the one taken, while the engine
@@ -129,7 +153,7 @@ void judge_reset_copy(uint16_t code, const uint8_t* data, int length)
     if (same(copy, reset_walk.bound))
         return;
     reset_walk.second_taken = false;
-    reset_walk.doubtful[position] = true;
+    mark_doubtful(position, reset_walk.watched_target);
 }
 
 // A reply dropped as a copy: only the wait for copies right after the
@@ -169,18 +193,49 @@ void send_accounting(uint8_t mode)
                            mode == ACCOUNTING_READ ? HIGHSTATE_ASK_AGAIN : HIGHSTATE_ASK_SAME, 0);
 }
 
+// A plain read's reply names nothing: before the network is seen to bring
+// datagrams twice, each is taken in order, and a copy of one could pass for
+// the next. Once it is seen, whenever that is, every position read since
+// the last one that was safe is read again, each now after a quiet time;
+// the walk ends only once a quiet time after its last reply showed no
+// doubling it had not known of.
+struct PlainWalk {
+    int safe_count;         // the first position not known to hold its own counters ...
+    ListNode* safe_node;    // ... and its node
+    bool knew_doubles;      // the walk has seen the network double
+    bool sent_after_quiet;  // the request of the position under way went out after a quiet time
+};
+PlainWalk plain_walk = {};
+
 // The first request of a position: a read and reset begins with the plain
 // read of its lower bound.
 void send_position(uint8_t mode)
 {
     reset_walk.reading_bound = mode == ACCOUNTING_READ_RESET;
+    plain_walk.sent_after_quiet = plain_walk.knew_doubles;
     send_accounting(mode == ACCOUNTING_READ_RESET ? ACCOUNTING_READ : mode);
+}
+
+// The network was seen to double for the first time: back to the first
+// position that may hold another's counters.
+bool rewind_on_doubling()
+{
+    if (plain_walk.knew_doubles || !highstate_network_doubles())
+        return false;
+    plain_walk.knew_doubles = true;
+    highstate.count = plain_walk.safe_count;
+    highstate.cur_new = plain_walk.safe_node;
+    send_position(ACCOUNTING_READ);
+    return true;
 }
 
 void start_accounting(ListCallback fn, ListObject* lines, uint8_t mode, HighstateCountersFn step)
 {
     reset_walk = ResetWalk{};
     reset_walk.watched = -1;
+    plain_walk = PlainWalk{};
+    plain_walk.safe_node = lines != nullptr ? lines->head : nullptr;
+    plain_walk.knew_doubles = highstate_network_doubles() != 0;
     highstate.copy_watch = nullptr;
     if (lines == nullptr || lines->head == nullptr) {
         if (fn != nullptr)
@@ -212,11 +267,13 @@ void finish_walk()
 
 uint32_t watch_serial = 0;
 
-// The wait for copies of the last reset reply is over, unless the walk was
+// The wait for copies of the last reply is over, unless the walk was
 // dropped meanwhile.
 void finish_after_watch()
 {
     if (highstate.serial != watch_serial || highstate.list_new == nullptr)
+        return;
+    if (highstate.next.counters == highstate_help_accounting && rewind_on_doubling())
         return;
     finish_walk();
 }
@@ -228,8 +285,13 @@ void accounting_step(const AccountingCounters* counters, uint8_t mode)
     ListNode* node = highstate.cur_new;
     if (node == nullptr)
         return;
-    if (node->element != nullptr)
-        static_cast<LineTarget*>(node->element)->counters = *counters;
+    auto* target = static_cast<LineTarget*>(node->element);
+    if (target != nullptr)
+        target->counters = *counters;
+    int position = highstate.count;
+    if (mode == ACCOUNTING_READ_RESET && position >= 0 && position < MAX_LINE_TARGETS &&
+        reset_walk.doubtful[position])
+        mark_doubtful(position, target);
     ++highstate.count;
     highstate.cur_new = node->next;
     if (highstate.cur_new != nullptr) {
@@ -237,9 +299,12 @@ void accounting_step(const AccountingCounters* counters, uint8_t mode)
         return;
     }
     // A copy of the last reset reply may still come: the list goes back
-    // once it had its time.
+    // once it had its time. So may, on a network not yet seen to double,
+    // what shows that a plain read took a copy.
     int32_t left = int32_t(highstate.drain_until - udp_fine_clock());
-    if (highstate.copy_watch != nullptr && left > 0) {
+    if (mode == ACCOUNTING_READ && !plain_walk.knew_doubles)
+        left = highstate_quiet_fine();
+    if ((highstate.copy_watch != nullptr || mode == ACCOUNTING_READ) && left > 0) {
         watch_serial = highstate.serial;
         if (udp_start_fine_timer(finish_after_watch, left - 1) != UDP_NO_TIMER)
             return;
@@ -319,7 +384,9 @@ void send_password_change(const char* new_password, const char* current, int exc
 
 int highstate_counters_doubtful(int position)
 {
-    return position >= 0 && position < MAX_LINE_TARGETS && reset_walk.doubtful[position] ? 1 : 0;
+    return position >= 0 && position < MAX_LINE_TARGETS && reset_walk.doubtful[position]
+               ? HIGHSTATE_COUNTERS_AT_LEAST
+               : 0;
 }
 
 void highstate_get_accounting(ListCallback fn, ListObject* lines)
@@ -334,6 +401,12 @@ void highstate_get_acc_reset(ListCallback fn, ListObject* lines)
 
 void highstate_help_accounting(const AccountingCounters* counters)
 {
+    if (rewind_on_doubling())
+        return;
+    if (plain_walk.sent_after_quiet && highstate.cur_new != nullptr) {
+        plain_walk.safe_count = highstate.count + 1;
+        plain_walk.safe_node = highstate.cur_new->next;
+    }
     accounting_step(counters, ACCOUNTING_READ);
 }
 
@@ -342,6 +415,8 @@ void highstate_help_accreset(const AccountingCounters* counters)
     if (reset_walk.reading_bound) {
         reset_walk.reading_bound = false;
         reset_walk.bound = *counters;
+        if (highstate.count >= 0 && highstate.count < MAX_LINE_TARGETS)
+            reset_walk.bounds[highstate.count] = *counters;
         send_accounting(ACCOUNTING_READ_RESET);
         return;
     }
@@ -351,7 +426,11 @@ void highstate_help_accreset(const AccountingCounters* counters)
         // own. Otherwise that reply may have been a late copy of the plain
         // read while the reset itself was lost: the reset is made anew, and
         // its reply counts.
-        if (!below(*counters, reset_walk.watched_reply)) {
+        // The reset's own acknowledgement came meanwhile, or there was
+        // nothing to clear (a lost reset then loses nothing): settled.
+        bool settled = lowstate_acknowledged(reset_walk.reset_counter) ||
+                       nothing_counted(reset_walk.watched_reply);
+        if (!settled && !below(*counters, reset_walk.watched_reply)) {
             send_accounting(ACCOUNTING_READ_RESET);
             return;
         }
@@ -367,6 +446,7 @@ void highstate_help_accreset(const AccountingCounters* counters)
         // read would look the same: a plain read tells whether the counters
         // were reset.
         reset_walk.verifying = true;
+        reset_walk.reset_counter = answered_counter;
         // A second reply of a router that handled the reset again (it went
         // out more than once, or the network brought it twice) comes while
         // the plain read waits for copies, or before it is acknowledged.
@@ -499,6 +579,7 @@ int highstate_recv_router_data_reply(uint32_t, uint16_t, const uint8_t* data, in
 
 int highstate_recv_accounting(uint32_t, uint16_t, const uint8_t* data, int length)
 {
+    answered_counter = highstate.request_counter;
     if (highstate.expect != GET_ACCOUNTING_REPLY)
         return STATUS_PROTOCOL_VIOLATION;
     AccountingCounters counters{};

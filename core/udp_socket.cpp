@@ -131,8 +131,13 @@ int udp_socket_send(uint32_t address, const void* data, size_t length)
         return EBADF;
     sockaddr_in to = sys.address_template;
     to.sin_addr.s_addr = htonl(address);
-    if (sendto(sys.socket.get(), data, length, 0, reinterpret_cast<const sockaddr*>(&to),
+    // Never waits: a datagram the system cannot take at once (its buffer is
+    // full of datagrams to an address that does not resolve) is lost, as
+    // the network may lose any, and the repeats make up for it.
+    if (sendto(sys.socket.get(), data, length, MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&to),
                sizeof to) < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return 0;
         // A failure must never read as success to the caller.
         return errno != 0 ? errno : EIO;
     }

@@ -28,7 +28,8 @@ int udp_socket_open(uint16_t port, int* watch);
 int udp_socket_receive(uint8_t* buffer, int size, uint32_t* sender);
 
 // Sends one datagram to `address` at the port the socket is bound to (the
-// routers use the same port): 0, or the errno of the send.
+// routers use the same port), without ever waiting: 0, also when the system
+// could not take it at once (it is dropped), or the errno of the send.
 int udp_socket_send(uint32_t address, const void* data, size_t length);
 
 // pending nonzero keeps the watched descriptor readable although the socket

@@ -343,7 +343,7 @@ TEST_F(TermInterrupts, LineMonitorEndedFromOutsideStopsTheMonitorAndClosesTheRou
         std::vector<PeerLogLine> stops = peer->requests(PeerLogLine::RX, CODE_LINEMON_STOP);
         std::vector<PeerLogLine> closes = peer->datagrams(PeerLogLine::RX, CODE_CLOSE);
         ASSERT_EQ(stops.size(), 1u);
-        ASSERT_EQ(closes.size(), 1u);
+        ASSERT_EQ(closes.size(), 2u);  // the close goes out twice: one may be lost
         std::string log = peer->log_text();
         EXPECT_LT(log.find(stops[0].raw), log.find(closes[0].raw)) << "stop, then close";
     }

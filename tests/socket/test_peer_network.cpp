@@ -124,7 +124,7 @@ TEST_F(PeerNetwork, NumberedRequestAndNumberedReplyAreAcknowledgedBothWays)
 {
     start_routers({"numbered yes"});
     int counter = lowstate_send(net.router_ip(2), 0x1001, nullptr, 0, 1, on_ack);
-    ASSERT_EQ(counter, 1);
+    ASSERT_GT(counter, 0);
     pump_until([] { return !acked.empty() && !delivered.empty(); });
 
     ASSERT_EQ(acked.size(), 1u);
@@ -145,7 +145,7 @@ TEST_F(PeerNetwork, NumberedRequestAndNumberedReplyAreAcknowledgedBothWays)
 TEST_F(PeerNetwork, RetransmissionGetsThroughToARouterThatLostTheFirstTwo)
 {
     start_routers({"drop-acks 2"});
-    ASSERT_EQ(lowstate_send(net.router_ip(1), 0x1001, nullptr, 0, 1, on_ack), 1);
+    ASSERT_GT(lowstate_send(net.router_ip(1), 0x1001, nullptr, 0, 1, on_ack), 0);
     pump();
     EXPECT_TRUE(acked.empty());
     // Second transmission, a second (and the timer's fine tick) later.
@@ -159,14 +159,14 @@ TEST_F(PeerNetwork, RetransmissionGetsThroughToARouterThatLostTheFirstTwo)
     std::vector<PeerLogLine> opens = peers[0]->datagrams(PeerLogLine::RX, 0x1001);
     ASSERT_EQ(opens.size(), 3u);
     for (const PeerLogLine& l : opens)
-        EXPECT_EQ(l.seq, 1);
+        EXPECT_EQ(l.seq, opens[0].seq);  // one message, repeated under its own number
     EXPECT_EQ(peers[0]->datagrams(PeerLogLine::TX, 0x3001).size(), 1u);  // answered once
 }
 
 TEST_F(PeerNetwork, SilentRouterEndsInNoAcknowledgement)
 {
     start_routers({"silent-after 0"});
-    ASSERT_EQ(lowstate_send(net.router_ip(1), 0x1001, nullptr, 0, 1, on_ack), 1);
+    ASSERT_GT(lowstate_send(net.router_ip(1), 0x1001, nullptr, 0, 1, on_ack), 0);
     for (int tick = 1; tick <= 12; ++tick) {
         fake_host_tick(1);
         pump();

@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <string>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -245,3 +248,38 @@ TEST(UdpSocketOpen, PortInUseReturnsTheErrorAndLeavesNothingOpen)
 }
 
 }  // namespace
+
+// Datagrams to an address of the network that nobody owns wait in the
+// system for an address resolution that never comes and fill its send
+// buffer. A send then never waits: it counts as sent (and lost), and the
+// program goes on at once.
+TEST(UdpSocketNoWait, SendsToAnAddressNobodyOwnsNeverWait)
+{
+    TestNetwork net{1};
+    TEST_NETWORK_REQUIRE(net);
+    fake_host_reset();
+    myutil_set_config(net.workstation_ip(), TEST_NET_NETMASK, 0);
+    auto inside = net.enter(net.workstation());
+    ASSERT_TRUE(inside.ok());
+    // As on a host whose resolution queue outgrows the socket's buffer.
+    if (DIR* dir = opendir("/proc/sys/net/ipv4/neigh")) {
+        while (dirent* entry = readdir(dir)) {
+            std::string path = std::string("/proc/sys/net/ipv4/neigh/") + entry->d_name;
+            if (FILE* f = std::fopen((path + "/unres_qlen_bytes").c_str(), "w")) {
+                std::fputs("67108864\n", f);
+                std::fclose(f);
+            }
+        }
+        closedir(dir);
+    }
+    ASSERT_EQ(udp_open(on_datagram, TEST_NET_PORT), 0);
+    const uint32_t nobody = TEST_NET_WORKSTATION_IP + 200;
+    Bytes payload(400, 0x11);
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 4000; ++i)
+        ASSERT_EQ(udp_send(nobody, payload.data(), payload.size()), 0) << i;
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 1000);
+    udp_bind(0);
+    myutil_set_config(0, 0, 1);
+}

@@ -258,12 +258,15 @@ public:
         fake_host_clear_errors();
     }
 
-    // The router receives CLOSE_REQUEST carrying `code`, unnumbered.
+    // The router receives CLOSE_REQUEST carrying `code` (none when 0),
+    // unnumbered, twice (one may be lost).
     void expect_close_with(RouterSocket& r, int code)
     {
-        TestDatagram got = expect(r, T_CLOSE_REQUEST);
-        EXPECT_EQ(test_frame_sequence(got.bytes), 0);
-        EXPECT_EQ(test_frame_payload(got.bytes), (Bytes{uint8_t(code >> 8), uint8_t(code)}));
+        Bytes payload;
+        if (code != 0)
+            payload = {uint8_t(code >> 8), uint8_t(code)};
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(expect(r, T_CLOSE_REQUEST).bytes, test_frame(T_CLOSE_REQUEST, 0, payload));
     }
 
     std::vector<int> errors() const { return fake_host_errors(); }

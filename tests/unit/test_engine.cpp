@@ -316,9 +316,7 @@ TEST_F(Engine, CloseTellsTheRouterAndForgetsIt)
     reach_connected();
     settle();
     EXPECT_EQ(highstate_close_router(), 0);
-    TestDatagram close = expect(*r1, T_CLOSE_REQUEST);
-    EXPECT_EQ(test_frame_sequence(close.bytes), 0);
-    EXPECT_TRUE(test_frame_payload(close.bytes).empty());
+    expect_close_with(*r1, 0);
     EXPECT_EQ(highstate_get_state(), HIGHSTATE_IDLE);
 
     // Its connection messages no longer count, and a second close does nothing.

@@ -4,8 +4,10 @@
 // acknowledges it, and a network that loses, delays and duplicates chosen
 // datagrams both ways. All in virtual fine ticks. Each case names what the
 // user must get: the right values, the accepted password, the whole table.
+#include <algorithm>
 #include <functional>
 #include <map>
+#include <random>
 #include <set>
 
 #include "engine_fixture.h"
@@ -53,6 +55,15 @@ struct Script {
     // request, times the requests it handled so far (its connections go on
     // meanwhile, each pause unlike the one before).
     uint32_t charge_per_request = 0;
+    // A network that reorders and doubles at random, both ways: every
+    // datagram takes transit_ms plus up to spread_ms, and dup_percent of
+    // them arrive twice, the copy on a time of its own (seeded).
+    int transit_ms = 0;
+    int spread_ms = 0;
+    int dup_percent = 0;
+    unsigned seed = 1;
+    // Datagrams to the router lost by what they carry (code and bytes).
+    std::function<bool(const Bytes& datagram)> lose_in_if = [](const Bytes&) { return false; };
 };
 
 constexpr const char* PASSWORD = "secret";
@@ -85,7 +96,9 @@ public:
     Bytes last_request;  // code and payload of the last request handled
     uint16_t last_request_seq = 0;
     // The clock and what is on the way.
-    int now = 0;
+    int now = 0;       // fine ticks
+    int clock_ms = 0;  // the world's time, as the last event was handled
+    std::mt19937 rng;
     int in_count = 0;
     int out_count = 0;
     int acks_sent = 0;
@@ -117,9 +130,32 @@ public:
         requests_handled = repeats_seen = 0;
         last_request.clear();
         last_request_seq = 0;
-        now = in_count = out_count = acks_sent = replies_sent = 0;
+        now = clock_ms = in_count = out_count = acks_sent = replies_sent = 0;
+        rng.seed(1);
         to_engine.clear();
         to_router.clear();
+    }
+
+    // Milliseconds one datagram spends on the way.
+    int transit()
+    {
+        if (script.spread_ms <= 0)
+            return script.transit_ms;
+        return script.transit_ms + int(rng() % unsigned(script.spread_ms + 1));
+    }
+    bool doubled_at_random()
+    {
+        return script.dup_percent > 0 && int(rng() % 100u) < script.dup_percent;
+    }
+
+    // Sends `d` on its way to one side, at `at` ms at the earliest.
+    void post(std::multimap<int, Bytes>& way, int at, const Bytes& d, bool twice)
+    {
+        way.emplace(at + transit(), d);
+        if (twice)
+            way.emplace(at + script.twice_ms, d);
+        if (doubled_at_random())
+            way.emplace(at + transit(), d);
     }
 
     // The router sends; the network decides when (or whether) it arrives.
@@ -128,10 +164,8 @@ public:
         int n = ++out_count;
         if (script.lose_out(n))
             return;
-        int at = now + fine(delay_ms + (script.late_out(n) ? script.late_ms : 0));
-        to_engine.emplace(at, frame);
-        if (script.twice_out(n))
-            to_engine.emplace(at + fine(script.twice_ms), frame);
+        int at = clock_ms + delay_ms + (script.late_out(n) ? script.late_ms : 0);
+        post(to_engine, at, frame, script.twice_out(n));
     }
 
     Bytes handle(uint16_t code, const Bytes& p)
@@ -246,37 +280,41 @@ public:
     void step()
     {
         ++now;
+        clock_ms = now * UDP_FINE_TICK_MS;
         fake_host_fine_tick(1);
         if (now % UDP_FINE_PER_TICK == 0 && fake_host_tick_callback() != nullptr)
             fake_host_tick_callback()();
         exchange();
     }
 
-    // What is due is delivered both ways, until nothing more is.
+    // What is due by the present fine tick is delivered both ways, in the
+    // order of its arrival, until nothing more is.
     void exchange()
     {
-        for (bool moved = true; moved;) {
-            moved = false;
+        int limit = now * UDP_FINE_TICK_MS;
+        for (;;) {
             for (const TestDatagram& d : r1->drain(0)) {
                 int n = ++in_count;
-                if (script.lose_in(n))
+                if (script.lose_in(n) || script.lose_in_if(d.bytes))
                     continue;
-                to_router.emplace(now, d.bytes);
-                if (script.twice_in(n))
-                    to_router.emplace(now + fine(script.twice_ms), d.bytes);
+                post(to_router, clock_ms, d.bytes, script.twice_in(n));
             }
-            while (!to_router.empty() && to_router.begin()->first <= now) {
-                Bytes d = to_router.begin()->second;
-                to_router.erase(to_router.begin());
+            bool router_due = !to_router.empty() && to_router.begin()->first <= limit;
+            bool engine_due = !to_engine.empty() && to_engine.begin()->first <= limit;
+            if (!router_due && !engine_due)
+                return;
+            auto& way =
+                router_due && (!engine_due || to_router.begin()->first <= to_engine.begin()->first)
+                    ? to_router
+                    : to_engine;
+            clock_ms = std::max(clock_ms, way.begin()->first);
+            Bytes d = way.begin()->second;
+            way.erase(way.begin());
+            if (&way == &to_router) {
                 arrive(d);
-                moved = true;
-            }
-            while (!to_engine.empty() && to_engine.begin()->first <= now) {
-                Bytes d = to_engine.begin()->second;
-                to_engine.erase(to_engine.begin());
+            } else {
                 ASSERT_TRUE(r1->send_to(TEST_NET_WORKSTATION_IP, d));
                 fake_host_pump(0);
-                moved = true;
             }
         }
     }
@@ -396,9 +434,13 @@ void expect_reset_of_two(FaultyRouter& world, int resets, bool doubtful)
     EXPECT_TRUE(fake_host_errors().empty());
     EXPECT_EQ(world.resets[0], resets);
     EXPECT_EQ(highstate_counters_doubtful(0) != 0, doubtful);
+    uint32_t first = static_cast<LineTarget*>(lines->head->element)->counters.charge;
     if (!doubtful) {
-        EXPECT_EQ(static_cast<LineTarget*>(lines->head->element)->counters.charge,
-                  world.cleared[0]);
+        EXPECT_EQ(first, world.cleared[0]);
+    } else {
+        EXPECT_EQ(highstate_counters_doubtful(0), HIGHSTATE_COUNTERS_AT_LEAST);
+        EXPECT_GE(first, own_charge(0));
+        EXPECT_LE(first, world.cleared[0]);
     }
     EXPECT_FALSE(highstate_counters_doubtful(1));
     EXPECT_EQ(static_cast<LineTarget*>(lines->head->next->element)->counters.charge,
@@ -480,6 +522,9 @@ TEST_F(FaultyRouter, ReadAndResetGivesEachLineTargetItsOwnCountersOrSaysTheyAreD
             if (highstate_counters_doubtful(position)) {
                 doubted = true;
                 EXPECT_GT(resets[position], 1) << "position " << position;
+                // At least the plain read, and no more than the router cleared.
+                EXPECT_GE(charge, own_charge(position)) << "position " << position;
+                EXPECT_LE(charge, cleared[position]) << "position " << position;
             } else {
                 EXPECT_EQ(charge, cleared[position]) << "position " << position;
                 EXPECT_EQ(resets[position], 1) << "position " << position;
@@ -1069,6 +1114,91 @@ TEST_F(FaultyRouter, DuplicatesAndReorderingNeverEndAWriteNorMixItsTable)
                 old_copy->ops->list_destroy(old_copy);
                 edited->ops->list_destroy(edited);
             }
+}
+
+// Plain accounting of 20 line targets, each with counters of its own,
+// through a network that delays every datagram 5 to 35 ms (so they
+// overtake one another) and brings 10 % of them twice, both ways, against
+// routers that answer a repeat again, handle it again or only acknowledge
+// it: every line target shows its own counters, or the walk fails; never
+// another's.
+TEST_F(FaultyRouter, PlainAccountingThroughReorderingAndDuplicationShowsOnlyOwnCounters)
+{
+    for (Repeat repeat : {Repeat::AnswerAgain, Repeat::HandleAgain, Repeat::OnlyAck})
+        for (unsigned seed = 1; seed <= 12; ++seed) {
+            SCOPED_TRACE("mode " + std::to_string(int(repeat)) + ", seed " + std::to_string(seed));
+            fresh();
+            open_quietly();
+            script.repeat = repeat;
+            script.transit_ms = 5;
+            script.spread_ms = 30;
+            script.dup_percent = 10;
+            rng.seed(seed);
+            ListObject* lines = line_list(LINES);
+            ASSERT_TRUE(run_walk(*this, highstate_get_accounting, lines));
+            EXPECT_TRUE(errors().empty());
+            int position = 0;
+            for (ListNode* n = lines->head; n != nullptr; n = n->next, ++position)
+                EXPECT_EQ(static_cast<LineTarget*>(n->element)->counters.charge,
+                          own_charge(position))
+                    << "position " << position;
+            lines->ops->list_destroy(lines);
+        }
+}
+
+// A router that sends its acknowledgement after its reply (50 ms or half a
+// second after), with all counters 0: the read and reset ends, each line
+// target reset once and shown as 0.
+TEST_F(FaultyRouter, ReadAndResetEndsWhenTheRouterAcknowledgesAfterItReplies)
+{
+    for (int late : {50, 500})
+        for (Repeat repeat : {Repeat::AnswerAgain, Repeat::HandleAgain, Repeat::OnlyAck}) {
+            SCOPED_TRACE(std::to_string(late) + " ms, mode " + std::to_string(int(repeat)));
+            fresh();
+            open_quietly();
+            for (AccountingCounters& c : counters)
+                c = AccountingCounters{};
+            script.repeat = repeat;
+            script.reply_ms = 0;
+            script.ack_ms = late;
+            ListObject* lines = line_list(4);
+            ASSERT_TRUE(run_walk(*this, highstate_get_acc_reset, lines));
+            EXPECT_TRUE(errors().empty());
+            int position = 0;
+            for (ListNode* n = lines->head; n != nullptr; n = n->next, ++position) {
+                EXPECT_EQ(static_cast<LineTarget*>(n->element)->counters.charge, 0u);
+                EXPECT_FALSE(highstate_counters_doubtful(position));
+                EXPECT_EQ(resets[position], 1) << "position " << position;
+            }
+            lines->ops->list_destroy(lines);
+        }
+}
+
+// One close request lost on the way, on a close by the user and on a
+// failure that drops the router: the router is free all the same.
+TEST_F(FaultyRouter, OneLostCloseRequestLeavesTheRouterFree)
+{
+    for (bool by_user : {true, false}) {
+        SCOPED_TRACE(by_user ? "closed by the user" : "dropped on a refusal");
+        fresh();
+        open_quietly();
+        ASSERT_TRUE(open);
+        int closes = 0;
+        script.lose_in_if = [&closes](const Bytes& d) {
+            return test_frame_code(d) == T_CLOSE_REQUEST && ++closes == 1;
+        };
+        if (by_user) {
+            highstate_close_router();
+        } else {
+            // A refused setting drops the router with its status.
+            RouterSettings settings{};
+            highstate_put_router_data(on_done, &settings);
+            run_until([] { return !fake_host_errors().empty(); });
+        }
+        run_until([] { return false; });
+        EXPECT_GE(closes, 2);
+        EXPECT_FALSE(open);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // timing, the duplicate filter and the transport errors.
 #include <cerrno>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -126,7 +127,7 @@ protected:
             }
             for (int at : ack_at) {
                 if (at == fine && lowstate_awaiting_ack())
-                    from_router(*r1, test_frame_ack(uint16_t(counter)));
+                    from_router(*r1, test_frame_ack(seq(counter)));
             }
             if (!lowstate_awaiting_ack())
                 break;
@@ -136,27 +137,60 @@ protected:
         return sent;
     }
 
+    // An acknowledged send; its result as the ordinal of the test's numbered
+    // sends (1 for the first), since each run numbers from a start of its
+    // own, or -1.
     int send_acked(uint32_t to, uint16_t code = 0x0102, const Bytes& payload = PAYLOAD)
     {
-        return lowstate_send(to, code, payload.data(), int(payload.size()), 1, on_ack);
+        int counter = lowstate_send(to, code, payload.data(), int(payload.size()), 1, on_ack);
+        if (counter <= 0)
+            return counter;
+        if (base_ == 0)
+            base_ = counter;
+        return (counter - base_ + 0xFFFF) % 0xFFFF + 1;
     }
+
+    // The number the k-th numbered send of the test carries (from 1).
+    uint16_t seq(int k) const { return uint16_t((base_ - 1 + k - 1) % 0xFFFF + 1); }
+    int base_ = 0;
 
     std::unique_ptr<FakeUdpPeer> r1 = std::make_unique<FakeUdpPeer>(test_net_router_ip(1));
     std::unique_ptr<FakeUdpPeer> r2 = std::make_unique<FakeUdpPeer>(test_net_router_ip(2));
 };
 
-TEST_F(AckLayer, AcknowledgedSendsAreNumberedFromOneAndRestartAfterADisconnect)
+// Each run numbers from a start of its own, so that a router that keeps its
+// reply to a repeated request never takes a new run's first request for
+// the last run's; the numbers go on over a disconnect and past 65535 to 1,
+// never 0 (no acknowledgement wanted).
+TEST_F(AckLayer, AcknowledgedSendsAreNumberedOnFromARandomStart)
 {
     for (int expected : {1, 2, 3}) {
         ASSERT_EQ(send_acked(test_net_router_ip(1)), expected);
-        EXPECT_EQ(next_at(*r1), test_frame(0x0102, uint16_t(expected), PAYLOAD));
-        from_router(*r1, test_frame_ack(uint16_t(expected)));
+        EXPECT_EQ(next_at(*r1), test_frame(0x0102, seq(expected), PAYLOAD));
+        from_router(*r1, test_frame_ack(seq(expected)));
         ASSERT_EQ(acked.size(), size_t(expected));
     }
     lowstate_set_connect_state(0, 1, 0);
-    EXPECT_EQ(send_acked(test_net_router_ip(1)), 1);
-    EXPECT_EQ(test_frame_sequence(next_at(*r1)), 1);
+    EXPECT_EQ(send_acked(test_net_router_ip(1)), 4);
+    EXPECT_EQ(test_frame_sequence(next_at(*r1)), seq(4));
+    from_router(*r1, test_frame_ack(seq(4)));
+    for (int i = 0; i < 0xFFFF; ++i) {
+        int counter = lowstate_send(test_net_router_ip(1), 0x0102, nullptr, 0, 1, nullptr);
+        ASSERT_GE(counter, 1);
+        ASSERT_LE(counter, 0xFFFF);
+        ASSERT_EQ(test_frame_sequence(next_at(*r1)), counter);
+        from_router(*r1, test_frame_ack(uint16_t(counter)));
+    }
+    EXPECT_EQ(send_acked(test_net_router_ip(1)), 5) << "every number once, then round again";
     EXPECT_TRUE(errors.empty());
+
+    std::set<int> firsts;
+    for (int run = 0; run < 3; ++run) {
+        ASSERT_EQ(lowstate_init(TEST_NET_PORT, on_receive, on_error), 0);
+        firsts.insert(lowstate_send(test_net_router_ip(1), 0x0102, nullptr, 0, 1, nullptr));
+        lowstate_set_connect_state(0, 1, 0);
+    }
+    EXPECT_GT(firsts.size(), 1u) << "three runs, three times the same first number";
 }
 
 TEST_F(AckLayer, PlainSendCarriesSequenceZeroAndAwaitsNothing)
@@ -181,7 +215,7 @@ TEST_F(AckLayer, UnacknowledgedMessageIsRepeatedWithADoublingTimeOutAndFailsOnTw
     ASSERT_EQ(fake_host_fine_ms(), UDP_FINE_TICK_MS);
     ASSERT_EQ(send_acked(test_net_router_ip(1)), 1);
     const Bytes first = next_at(*r1);
-    ASSERT_EQ(first, test_frame(0x0102, 1, PAYLOAD));
+    ASSERT_EQ(first, test_frame(0x0102, seq(1), PAYLOAD));
     constexpr int second = 1000 / UDP_FINE_TICK_MS;
     std::vector<int> repeats_at;
     for (int at = second + 1; at <= 12 * UDP_FINE_PER_TICK; at += 2 * second + 1)
@@ -225,6 +259,7 @@ TEST_F(AckLayer, RepeatsFollowTheRoutersOwnAcknowledgementTime)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.delay_ms);
         ASSERT_EQ(lowstate_init(TEST_NET_PORT, on_receive, on_error), 0);
+        base_ = 0;
         int repeats = 0;
         for (int message = 0; message < 30; message++)
             repeats += exchange(c.delay_ms / UDP_FINE_TICK_MS) - 1;
@@ -295,14 +330,44 @@ TEST_F(AckLayer, FurtherAcknowledgementsOfTheLastMessageAreCounted)
     ASSERT_EQ(send_acked(test_net_router_ip(1)), 1);
     next_at(*r1);
     EXPECT_EQ(lowstate_acknowledgements(), 0);
-    from_router(*r1, test_frame_ack(1));
+    from_router(*r1, test_frame_ack(seq(1)));
     EXPECT_EQ(lowstate_acknowledgements(), 1);
-    from_router(*r2, test_frame_ack(1));  // another router's says nothing
-    from_router(*r1, test_frame_ack(7));  // nor one of another number
+    from_router(*r2, test_frame_ack(seq(1)));  // another router's says nothing
+    from_router(*r1, test_frame_ack(seq(7)));  // nor one of another number
     EXPECT_EQ(lowstate_acknowledgements(), 1);
-    from_router(*r1, test_frame_ack(1));
+    from_router(*r1, test_frame_ack(seq(1)));
     EXPECT_EQ(lowstate_acknowledgements(), 2);
     EXPECT_EQ(acked.size(), 1u);  // the callback ran once
+}
+
+// An acknowledgement beyond one per transmission shows a network that
+// brings datagrams twice, however late it comes: after the next message
+// went out, or after a repeat of its own. The gap between a first
+// acknowledgement and its copy is how long copies may take.
+TEST_F(AckLayer, ASecondAcknowledgementIsKnownWheneverItComes)
+{
+    ASSERT_EQ(send_acked(test_net_router_ip(1)), 1);
+    next_at(*r1);
+    from_router(*r1, test_frame_ack(seq(1)));
+    ASSERT_EQ(send_acked(test_net_router_ip(1)), 2);
+    next_at(*r1);
+    EXPECT_EQ(lowstate_doubled(), 0);
+    EXPECT_EQ(lowstate_acknowledged(seq(2)), 0);
+    fake_host_fine_tick(3);
+    from_router(*r1, test_frame_ack(seq(1)));  // the copy, three fine ticks late
+    EXPECT_EQ(lowstate_doubled(), 1);
+    EXPECT_EQ(lowstate_copy_lag(), 3u);
+    EXPECT_EQ(lowstate_acknowledged(seq(1)), 1);
+    EXPECT_EQ(lowstate_awaiting_ack(), 1) << "message 2 still awaits its own";
+
+    // Two acknowledgements of a message that went out twice are its own.
+    from_router(*r1, test_frame_ack(seq(2)));
+    ASSERT_EQ(send_acked(test_net_router_ip(1)), 3);
+    next_at(*r1);
+    EXPECT_FALSE(next_repeat(*r1).empty());
+    from_router(*r1, test_frame_ack(seq(3)));
+    from_router(*r1, test_frame_ack(seq(3)));
+    EXPECT_EQ(lowstate_doubled(), 1);
 }
 
 // A repeat under the message's own number awaits its acknowledgement anew
@@ -311,17 +376,17 @@ TEST_F(AckLayer, TheLastMessageIsSentAgainUnderItsOwnNumber)
 {
     ASSERT_EQ(send_acked(test_net_router_ip(1)), 1);
     const Bytes first = next_at(*r1);
-    EXPECT_EQ(lowstate_resend(1, on_ack), -1);  // still awaited: busy
+    EXPECT_EQ(lowstate_resend(seq(1), on_ack), -1);  // still awaited: busy
     EXPECT_EQ(errors, std::vector<int>{LOWSTATE_BUSY});
     errors.clear();
-    from_router(*r1, test_frame_ack(1));
-    EXPECT_EQ(lowstate_resend(2, on_ack), 0);
+    from_router(*r1, test_frame_ack(seq(1)));
+    EXPECT_EQ(lowstate_resend(seq(2), on_ack), 0);
     EXPECT_TRUE(r1->quiet());
-    EXPECT_EQ(lowstate_resend(1, on_ack), 1);
+    EXPECT_EQ(lowstate_resend(seq(1), on_ack), seq(1));
     EXPECT_EQ(next_at(*r1), first);
     EXPECT_EQ(lowstate_awaiting_ack(), 1);
     EXPECT_EQ(lowstate_transmissions(), 2);
-    from_router(*r1, test_frame_ack(1));
+    from_router(*r1, test_frame_ack(seq(1)));
     EXPECT_EQ(lowstate_awaiting_ack(), 0);
     EXPECT_EQ(acked.size(), 2u);
     EXPECT_TRUE(errors.empty());
@@ -333,11 +398,11 @@ TEST_F(AckLayer, MatchingAcknowledgementEndsTheWaitAndReachesTheCallback)
     next_at(*r1);
     fake_host_tick(5);  // repeats after one and three seconds
     EXPECT_EQ(r1->drain(20).size(), 2u);
-    from_router(*r1, test_frame_ack(1));
+    from_router(*r1, test_frame_ack(seq(1)));
     ASSERT_EQ(acked.size(), 1u);
     EXPECT_EQ(acked[0].sender, test_net_router_ip(1));
     EXPECT_EQ(acked[0].code, LOWSTATE_ACK_CODE);
-    EXPECT_EQ(acked[0].payload, (Bytes{0, 1}));
+    EXPECT_EQ(acked[0].payload, (Bytes{uint8_t(seq(1) >> 8), uint8_t(seq(1))}));
     EXPECT_TRUE(delivered.empty());
     fake_host_tick(12);
     EXPECT_TRUE(r1->quiet());
@@ -348,36 +413,40 @@ TEST_F(AckLayer, AcknowledgementsThatDoNotMatchAreIgnored)
 {
     struct Case {
         const char* what;
-        int router;  // who sends it
-        Bytes bytes;
+        int router;            // who sends it
+        int ack_offset;        // an acknowledgement of the awaited number plus this, or
+        Bytes bytes;           // ... these bytes (ack_offset -1)
         Bytes before_from_r2;  // read first, so the receive buffer holds its bytes
     };
     const Case cases[] = {
-        {"wrong number", 1, test_frame_ack(2), {}},
-        {"right number from another router", 2, test_frame_ack(1), {}},
-        {"no payload", 1, test_frame(0xFF00, 0), {}},
-        {"one byte of payload", 1, test_frame(0xFF00, 0, {1}), {}},
+        {"wrong number", 1, 1, {}, {}},
+        {"right number from another router", 2, 0, {}, {}},
+        {"no payload", 1, -1, test_frame(0xFF00, 0), {}},
+        {"one byte of payload", 1, -1, test_frame(0xFF00, 0, {1}), {}},
         // The missing second byte must not be taken from the datagram before.
-        {"one byte after a longer one", 1, test_frame(0xFF00, 0, {0}), test_frame_ack(1)},
-        {"number in the sequence field only", 1, test_frame(0xFF00, 1), {}},
+        {"one byte after a longer one", 1, -1, test_frame(0xFF00, 0, {0}), test_frame_ack(1)},
+        {"number in the sequence field only", 1, -1, test_frame(0xFF00, 1), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         acked.clear();
         errors.clear();
         lowstate_set_connect_state(0, 1, 0);
-        ASSERT_EQ(send_acked(test_net_router_ip(1)), 1);
+        uint16_t awaited = seq(send_acked(test_net_router_ip(1)));
         next_at(*r1);
         if (!c.before_from_r2.empty())
             from_router(*r2, c.before_from_r2);
-        from_router(c.router == 1 ? *r1 : *r2, c.bytes);
+        Bytes bytes = c.bytes;
+        if (c.ack_offset >= 0)
+            bytes = test_frame_ack(uint16_t(awaited + c.ack_offset));
+        from_router(c.router == 1 ? *r1 : *r2, bytes);
         if (uint16_t numbered = test_frame_sequence(c.bytes)) {
             EXPECT_EQ(next_at(*r1), test_frame_ack(numbered));  // numbered: acknowledged itself
         }
         EXPECT_TRUE(acked.empty());
         EXPECT_TRUE(delivered.empty());
-        EXPECT_EQ(test_frame_sequence(next_repeat(*r1)), 1);  // still repeated
-        from_router(*r1, test_frame_ack(1));
+        EXPECT_EQ(test_frame_sequence(next_repeat(*r1)), awaited);  // still repeated
+        from_router(*r1, test_frame_ack(awaited));
         EXPECT_EQ(acked.size(), 1u);
         EXPECT_TRUE(errors.empty());
     }
@@ -387,7 +456,7 @@ TEST_F(AckLayer, AnyCodeOfTheAcknowledgementClassAcknowledges)
 {
     ASSERT_EQ(send_acked(test_net_router_ip(1)), 1);
     next_at(*r1);
-    from_router(*r1, test_frame(0xFF37, 0, {0, 1}));
+    from_router(*r1, test_frame(0xFF37, 0, {uint8_t(seq(1) >> 8), uint8_t(seq(1))}));
     EXPECT_EQ(acked.size(), 1u);
 }
 
@@ -401,7 +470,7 @@ TEST_F(AckLayer, SecondAcknowledgedSendIsRefusedAndTheFirstKeepsItsSchedule)
     EXPECT_TRUE(r2->quiet());
     fake_host_tick(2);  // tick 4 of the first message
     EXPECT_EQ(next_at(*r1), first);
-    from_router(*r1, test_frame_ack(1));
+    from_router(*r1, test_frame_ack(seq(1)));
     EXPECT_EQ(acked.size(), 1u);
 }
 
@@ -413,11 +482,11 @@ TEST_F(AckLayer, AwaitingAckIsToldFromTheSendUntilItsEnd)
     EXPECT_EQ(lowstate_awaiting_ack(), 1);
     EXPECT_EQ(lowstate_send(test_net_router_ip(1), 0x0A0B, nullptr, 0, 0, nullptr), 0);
     EXPECT_EQ(lowstate_awaiting_ack(), 1) << "a plain send leaves the wait";
-    from_router(*r1, test_frame_ack(1));
+    from_router(*r1, test_frame_ack(seq(1)));
     EXPECT_EQ(lowstate_awaiting_ack(), 0) << "acknowledged";
 
     ASSERT_EQ(send_acked(test_net_router_ip(1)), 2);
-    lowstate_answered(2);
+    lowstate_answered(seq(2));
     EXPECT_EQ(lowstate_awaiting_ack(), 0) << "answered";
     ASSERT_EQ(send_acked(test_net_router_ip(1)), 3);
     fake_host_tick(12);
@@ -437,7 +506,7 @@ TEST_F(AckLayer, PlainSendWhileAwaitingKeepsTheAwaitedMessage)
     fake_host_tick(4);
     EXPECT_EQ(next_at(*r1), first);  // the awaited message, to its own router
     EXPECT_TRUE(r2->quiet());
-    from_router(*r1, test_frame_ack(1));
+    from_router(*r1, test_frame_ack(seq(1)));
     EXPECT_EQ(acked.size(), 1u);
     EXPECT_TRUE(errors.empty());
 }
@@ -474,7 +543,7 @@ TEST_F(AckLayer, DatagramsShorterThanTheHeaderAreDroppedUnacknowledged)
 
 TEST_F(AckLayer, AcknowledgementsArrivingWhileIdleAreIgnored)
 {
-    from_router(*r1, test_frame_ack(1));
+    from_router(*r1, test_frame_ack(seq(1)));
     from_router(*r1, test_frame(0xFF01, 0, {0, 0}));
     EXPECT_TRUE(delivered.empty());
     EXPECT_TRUE(acked.empty());
@@ -608,11 +677,11 @@ TEST_F(AckLayer, AnAwaitedNumberedReplyIsDeliveredDuringTheWait)
             EXPECT_EQ(delivered.back().sequence, s.sequence);
             EXPECT_TRUE(errors.empty());
             EXPECT_EQ(lowstate_awaiting_ack(), 1) << "only the layer above ends the wait";
-            lowstate_answered(counter);
+            lowstate_answered(seq(counter));
         } else {
             EXPECT_EQ(errors,
                       s.error ? std::vector<int>{LOWSTATE_UNEXPECTED_REQUEST} : std::vector<int>{});
-            lowstate_answered(counter);
+            lowstate_answered(seq(counter));
         }
         EXPECT_EQ(lowstate_awaiting_ack(), 0);
     }
@@ -640,7 +709,7 @@ TEST_F(AckLayer, WhileOpeningANumberedMessageIsDeliveredDuringTheWait)
     EXPECT_EQ(next_at(*r1), test_frame_ack(20));
     EXPECT_TRUE(errors.empty());
     ASSERT_EQ(delivered.size(), 1u);
-    from_router(*r1, test_frame_ack(1));
+    from_router(*r1, test_frame_ack(seq(1)));
     EXPECT_EQ(acked.size(), 1u);
 }
 
@@ -651,7 +720,7 @@ TEST_F(AckLayer, NumbersDeliveredDuringTheWaitDoNotBecomeTheLastOne)
     next_at(*r1);
     from_router(*r2, test_frame(0x0352, 20));  // the filter was kept: another router
     ASSERT_EQ(delivered.size(), 1u);
-    from_router(*r1, test_frame_ack(1));
+    from_router(*r1, test_frame_ack(seq(1)));
     ASSERT_EQ(acked.size(), 1u);
     from_router(*r1, test_frame(0x0353, 15));
     EXPECT_EQ(delivered.size(), 2u);
@@ -680,7 +749,7 @@ TEST_F(AckLayer, DroppingTheConnectionStopsTheRetransmissionTimer)
     fake_host_tick(2);
     EXPECT_EQ(r1->drain(20).size(), 1u);  // the first message's repeat, after a second
     lowstate_set_connect_state(0, 1, 0);
-    ASSERT_EQ(send_acked(test_net_router_ip(1), 0x0103), 1);
+    ASSERT_EQ(send_acked(test_net_router_ip(1), 0x0103), 2);
     const Bytes second = next_at(*r1);
     // The new message keeps its own schedule, from the time-out the repeat
     // doubled to two seconds, where it stays: a repeat on every second tick
@@ -729,18 +798,21 @@ TEST_F(AckLayer, NoFreeTimerRefusesTheSendAsBusyAndSendsNothing)
     EXPECT_TRUE(r1->quiet());
     udp_stop_timer(slots[3]);
     EXPECT_EQ(send_acked(test_net_router_ip(1)), 1);  // the refused one took no number
-    EXPECT_EQ(test_frame_sequence(next_at(*r1)), 1);
+    EXPECT_EQ(test_frame_sequence(next_at(*r1)), seq(1));
     for (int s : slots)
         udp_stop_timer(s);
 }
 
 TEST_F(AckLayer, FailedSendReportsItsErrnoAndLeavesTheLayerIdle)
 {
+    ASSERT_EQ(send_acked(test_net_router_ip(1)), 1);
+    next_at(*r1);
+    from_router(*r1, test_frame_ack(seq(1)));
     EXPECT_EQ(send_acked(UNREACHABLE), -1);
     EXPECT_EQ(errors, std::vector<int>{ENETUNREACH});
     fake_host_tick(12);
     EXPECT_EQ(errors.size(), 1u);                     // nothing left to time out
-    EXPECT_EQ(send_acked(test_net_router_ip(1)), 2);  // the number stays used
+    EXPECT_EQ(send_acked(test_net_router_ip(1)), 3);  // the number stays used
     EXPECT_EQ(lowstate_send(UNREACHABLE, 0x0104, nullptr, 0, 0, nullptr), -1);
     EXPECT_EQ(errors, (std::vector<int>{ENETUNREACH, ENETUNREACH}));
 }
@@ -753,12 +825,12 @@ TEST_F(AckLayer, AnAnsweredMessageIsNoLongerAwaited)
     int counter = send_acked(test_net_router_ip(1));
     ASSERT_EQ(counter, 1);
     next_at(*r1);
-    lowstate_answered(counter);
+    lowstate_answered(seq(counter));
     fake_host_tick(12);
     EXPECT_TRUE(r1->quiet());
     EXPECT_TRUE(errors.empty());
     // Its acknowledgement, late, finds nothing awaited.
-    from_router(*r1, test_frame_ack(1));
+    from_router(*r1, test_frame_ack(seq(1)));
     EXPECT_TRUE(acked.empty());
     EXPECT_TRUE(delivered.empty());
     EXPECT_EQ(send_acked(test_net_router_ip(1)), 2);
@@ -768,26 +840,26 @@ TEST_F(AckLayer, AnAnsweredMessageIsNoLongerAwaited)
 // An answer to an earlier message, or one while nothing is awaited, changes nothing.
 TEST_F(AckLayer, AnAnswerToAnotherMessageChangesNothing)
 {
-    lowstate_answered(1);  // idle
+    lowstate_answered(seq(1));  // idle
     ASSERT_EQ(send_acked(test_net_router_ip(1)), 1);
     next_at(*r1);
-    from_router(*r1, test_frame_ack(1));
+    from_router(*r1, test_frame_ack(seq(1)));
     ASSERT_EQ(send_acked(test_net_router_ip(1)), 2);
     const Bytes second = next_at(*r1);
-    for (int stale : {1, 0, -1})
+    for (int stale : {int(seq(1)), 0, -1})
         lowstate_answered(stale);
     fake_host_tick(4);
     EXPECT_EQ(next_at(*r1), second);  // still repeated
     EXPECT_EQ(send_acked(test_net_router_ip(1)), -1);
     EXPECT_EQ(errors, std::vector<int>{LOWSTATE_BUSY});
-    from_router(*r1, test_frame_ack(2));
+    from_router(*r1, test_frame_ack(seq(2)));
     EXPECT_EQ(acked.size(), 2u);
 }
 
 void send_next_from_ack(uint32_t sender, uint16_t, uint16_t, const uint8_t*, int)
 {
     chained_ack = nullptr;
-    EXPECT_EQ(lowstate_send(sender, 0x0105, nullptr, 0, 1, on_ack), 2);
+    EXPECT_GT(lowstate_send(sender, 0x0105, nullptr, 0, 1, on_ack), 0);
 }
 
 TEST_F(AckLayer, AcknowledgementCallbackMayStartTheNextAcknowledgedSend)
@@ -795,9 +867,41 @@ TEST_F(AckLayer, AcknowledgementCallbackMayStartTheNextAcknowledgedSend)
     chained_ack = send_next_from_ack;
     ASSERT_EQ(send_acked(test_net_router_ip(1)), 1);
     next_at(*r1);
-    from_router(*r1, test_frame_ack(1));
-    EXPECT_EQ(next_at(*r1), test_frame(0x0105, 2));
+    from_router(*r1, test_frame_ack(seq(1)));
+    EXPECT_EQ(next_at(*r1), test_frame(0x0105, seq(2)));
     EXPECT_TRUE(errors.empty());
 }
 
 }  // namespace
+
+// While the layer talks to one router, numbered datagrams from anyone else
+// draw no acknowledgement: a flood of them cannot crowd out the router's
+// sends. Before it talks to anyone, every sender is acknowledged.
+TEST(AckLayerPartner, OnlyTheRouterTalkedToIsAcknowledged)
+{
+    fake_host_reset();
+    fake_udp_reset();
+    myutil_set_config(TEST_NET_WORKSTATION_IP, TEST_NET_NETMASK, 0);
+    ASSERT_EQ(lowstate_init(TEST_NET_PORT, on_receive, on_error), 0);
+    FakeUdpPeer r1(test_net_router_ip(1));
+    FakeUdpPeer stranger(test_net_router_ip(2));
+    auto from = [](FakeUdpPeer& p, uint16_t seq) {
+        ASSERT_TRUE(p.send_to(TEST_NET_WORKSTATION_IP, test_frame(0x0301, seq, {})));
+        fake_host_pump(0);
+    };
+    from(stranger, 3);
+    EXPECT_EQ(stranger.drain().size(), 1u);
+    ASSERT_GT(lowstate_send(test_net_router_ip(1), 0x0102, nullptr, 0, 1, nullptr), 0);
+    r1.drain();
+    from(stranger, 4);
+    EXPECT_TRUE(stranger.quiet()) << "awaiting the router's acknowledgement";
+    from(r1, 5);
+    EXPECT_EQ(r1.drain().size(), 1u);
+    lowstate_set_connect_state(1, 0, test_net_router_ip(1));
+    from(r1, 6);
+    EXPECT_EQ(r1.drain().size(), 1u);
+    lowstate_set_connect_state(0, 1, 0);
+    from(stranger, 7);
+    EXPECT_EQ(stranger.drain().size(), 1u) << "no one talked to any more";
+    myutil_set_config(0, 0, 1);
+}

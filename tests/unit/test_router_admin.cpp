@@ -109,6 +109,10 @@ public:
             lines->ops->list_destroy(lines);
     }
 
+    // A plain walk hands its list back once copies of its last reply, and
+    // what they would show, have had their time.
+    void quiet_passes() { fake_host_fine_tick(highstate_quiet_fine()); }
+
     // Router 1 receives the accounting request, acknowledges it and answers
     // with counters base+1 .. base+7; returns the request's payload.
     Bytes answer_accounting(uint8_t base)
@@ -130,6 +134,7 @@ TEST_F(RouterAdmin, AccountingAsksEveryPositionAndFillsTheList)
     EXPECT_TRUE(got().lists.empty());
     EXPECT_EQ(answer_accounting(20), (Bytes{0x00, 0x00, 0x02}));
 
+    quiet_passes();
     ASSERT_EQ(got().lists, (std::vector<ListObject*>{lines}));
     uint32_t base = 0;
     for (ListNode* n = lines->head; n != nullptr; n = n->next, base += 10) {
@@ -164,9 +169,9 @@ TEST_F(RouterAdmin, ReadAndResetReadsEachPositionBeforeItResetsIt)
 }
 
 // The reset reply of position 1 lies below its plain read: the router reset
-// the counters twice and reports what it counted since the first. Those
-// values are marked doubtful; the others are not, and a plain read after
-// forgets the marks.
+// the counters twice and reports what it counted since the first. That
+// position shows its plain read, marked as a lower bound; the others are
+// exact, and a plain read after forgets the marks.
 TEST_F(RouterAdmin, AResetReplyBelowThePlainReadIsDoubtful)
 {
     lines = line_targets(3);
@@ -179,7 +184,8 @@ TEST_F(RouterAdmin, AResetReplyBelowThePlainReadIsDoubtful)
     answer_accounting(31);
     ASSERT_EQ(got().lists.size(), 1u);
     EXPECT_EQ(highstate_counters_doubtful(0), 0);
-    EXPECT_EQ(highstate_counters_doubtful(1), 1);
+    EXPECT_EQ(highstate_counters_doubtful(1), HIGHSTATE_COUNTERS_AT_LEAST);
+    EXPECT_EQ(charge_at(lines, 1), 200u);  // the plain read
     EXPECT_EQ(highstate_counters_doubtful(2), 0);
     EXPECT_EQ(highstate_counters_doubtful(-1), 0);
     EXPECT_EQ(highstate_counters_doubtful(MAX_LINE_TARGETS), 0);
@@ -187,6 +193,7 @@ TEST_F(RouterAdmin, AResetReplyBelowThePlainReadIsDoubtful)
     answer_accounting(1);
     answer_accounting(1);
     answer_accounting(1);
+    quiet_passes();
     EXPECT_EQ(highstate_counters_doubtful(1), 0);
 }
 
@@ -229,6 +236,7 @@ TEST_F(RouterAdmin, UnnumberedAnswersBeforeTheAcknowledgementAreNotTaken)
         ack(*r1, repeat);
         send(*r1, T_GET_ACCOUNTING_REPLY, accounting_reply(uint8_t(20 + position)));
     }
+    quiet_passes();
     ASSERT_EQ(got().lists, (std::vector<ListObject*>{lines}));
     EXPECT_EQ(charge_at(lines, 0), 20u);
     EXPECT_EQ(charge_at(lines, 1), 21u);
@@ -247,6 +255,7 @@ TEST_F(RouterAdmin, NumberedRepliesAcrossTheWrapAreTaken)
         EXPECT_EQ(test_frame_payload(expect(*r1, T_ACK).bytes),
                   (Bytes{uint8_t(seq >> 8), uint8_t(seq)}));
     }
+    quiet_passes();
     EXPECT_EQ(got().lists.size(), 1u);
     EXPECT_TRUE(errors().empty());
 }
@@ -268,6 +277,7 @@ TEST_F(RouterAdmin, NumberedAnswersStandInForLostAcknowledgements)
         EXPECT_EQ(test_frame_payload(expect(*r1, T_ACK).bytes),
                   (Bytes{uint8_t(seq >> 8), uint8_t(seq)}));
     }
+    quiet_passes();
     EXPECT_EQ(got().lists, (std::vector<ListObject*>{lines}));
     EXPECT_EQ(highstate_ack_awaited(), 0);
 
@@ -345,6 +355,7 @@ TEST_F(RouterAdmin, CopiesOfNumberedRepliesDuringTheWaitEndNothing)
     EXPECT_TRUE(errors().empty());
     ack(*r1, second);
     send(*r1, T_GET_ACCOUNTING_REPLY, accounting_reply(20), 10);
+    quiet_passes();
     ASSERT_EQ(got().lists, (std::vector<ListObject*>{lines}));
     EXPECT_EQ(charge_at(lines, 0), 10u);
     EXPECT_EQ(charge_at(lines, 1), 20u);
