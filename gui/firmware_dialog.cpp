@@ -18,6 +18,7 @@
 #include "dialog_entry_points.h"
 #include "dialog_registry.h"
 #include "display_services.h"
+#include "download_mark.h"
 #include "download_progress.h"
 #include "firmware_versions.h"
 #include "globals.h"
@@ -172,6 +173,7 @@ void FirmwareCB(Widget, XtPointer client, XtPointer call)
 
 void cbfunc_get_percent(int percent)
 {
+    download_image_taken();
     helpfunc_scan_popup(firmware_progress_text(percent).c_str(), 0, 0);
 }
 
@@ -179,6 +181,7 @@ void cbfunc_firmware(ScanAnswer* answer)
 {
     if (answer == nullptr || answer->status != 0)
         return;
+    download_over();
     WidgetTable* t = XmVANTEROWidgets;
 
     // The router dropped its tables for the image's: what was loaded is gone.

@@ -10,6 +10,7 @@
 #include "dialog_names.h"
 #include "display_services.h"
 #include "display_texts.h"
+#include "download_mark.h"
 #include "globals.h"
 #include "main_error_rules.h"
 #include "myutil.h"
@@ -116,7 +117,9 @@ std::string main_error_with_reason(int code, const std::string& reason)
     // A write that ended part-way leaves the router with some entries of
     // the new tables and some of the old; the user must know that the copy
     // holds what was meant to be there.
-    const bool partly_written = table_write_unfinished() && main_tables_loaded();
+    RouterLeft left = download_failure_left(code);
+    if (left == RouterLeft::AS_BEFORE && table_write_unfinished() && main_tables_loaded())
+        left = RouterLeft::PARTLY_WRITTEN;
     table_write_done();
     EmergencySave save = EmergencySave::NO_TABLES;
     SavedName saved;
@@ -129,8 +132,7 @@ std::string main_error_with_reason(int code, const std::string& reason)
         router_session_forget_router();
         main_forget_tables();
     }
-    std::string text =
-        main_error_text_after(reason, main_error_text(code, save, saved.path, partly_written));
+    std::string text = main_error_text_after(reason, main_error_text(code, save, saved.path, left));
     helpfunc_error_popup(text.c_str(), 0, ERROR_KIND_ERROR);
     router_session_end_action();
     return text;

@@ -27,6 +27,7 @@
 #include "dialog_registry.h"
 #include "display_services.h"
 #include "display_texts.h"
+#include "download_mark.h"
 #include "firmware_dialog.h"
 #include "firmware_image.h"
 #include "firmware_versions.h"
@@ -544,8 +545,13 @@ bool start_download(const RouterSettings& settings, ListObject* lines, ListObjec
     }
     helpfunc_scan_popup(message_text(MSG_DOWNLOAD_STARTS), right, 1);
     helpfunc_set_cursor(1);
+    // Marked before the call: a reset whose send fails at once reaches the
+    // failure handling inside it.
+    if (lines != nullptr || routes != nullptr || filters != nullptr)
+        download_reset_started();
     if (interface_firmwaredownload(helpfunc_selected_box.hw, &settings, lines, routes, filters,
                                    cbfunc_firmware, cbfunc_get_percent) == 0) {
+        download_over();
         helpfunc_set_cursor(0);
         helpfunc_popdown(Dialog::ScanDialog);
         *why = message_text(MSG_CORRUPTED_FIRMWARE_FILE);

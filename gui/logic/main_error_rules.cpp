@@ -54,42 +54,42 @@ bool no_answer(int code)
     return code == STATUS_TIMEOUT || code == STATUS_NO_RESPONSE || code == LOWSTATE_NO_ACK;
 }
 
+AddedText left_text(RouterLeft left)
+{
+    switch (left) {
+    case RouterLeft::PARTLY_WRITTEN:
+        return AddedText::PartlyWritten;
+    case RouterLeft::RESET:
+        return AddedText::ResetWithoutConfiguration;
+    default:
+        return AddedText::MaybeResetWithoutConfiguration;
+    }
+}
+
 }  // namespace
 
-std::string main_error_text(int code, EmergencySave save, const char* path, bool partly_written)
+std::string main_error_text(int code, EmergencySave save, const char* path, RouterLeft left)
 {
-    bool firmware = code == STATUS_FIRMWARE_FAILED;
-    if (no_answer(code)) {
-        std::string text = added_text(AddedText::NoAnswer);
-        if (partly_written)
-            text += std::string("\n") + added_text(AddedText::PartlyWritten);
-        if (save == EmergencySave::SAVED)
-            text += "\n" + added_format(AddedText::SavedTo, path);
-        else if (save == EmergencySave::FAILED)
-            text += std::string("\n") + added_text(AddedText::SaveFailed);
-        return text;
-    }
-    if (partly_written) {
-        std::string text =
-            std::string(message_text(firmware ? MSG_FIRMWARE_FAILED : MSG_PROTOCOL_VIOLATION)) +
-            "\n" + added_text(AddedText::PartlyWritten);
-        if (save == EmergencySave::SAVED)
-            text += "\n" + added_format(AddedText::SavedTo, path);
-        else if (save == EmergencySave::FAILED)
-            text += std::string("\n") + added_text(AddedText::SaveFailed);
-        return text;
-    }
+    const bool firmware = code == STATUS_FIRMWARE_FAILED;
+    std::string text = no_answer(code)
+                           ? added_text(AddedText::NoAnswer)
+                           : message_text(firmware ? MSG_FIRMWARE_FAILED : MSG_PROTOCOL_VIOLATION);
+    // The copy is said on a line of its own, after what the router holds.
+    const bool own_lines = no_answer(code) || left != RouterLeft::AS_BEFORE;
+    if (left != RouterLeft::AS_BEFORE)
+        text += std::string("\n") + added_text(left_text(left));
     switch (save) {
     case EmergencySave::SAVED:
-        return message_format(firmware ? MSG_FIRMWARE_FAILED_SAVED : MSG_PROTOCOL_VIOLATION_SAVED,
-                              path);
+        if (!own_lines)
+            return message_format(
+                firmware ? MSG_FIRMWARE_FAILED_SAVED : MSG_PROTOCOL_VIOLATION_SAVED, path);
+        return text + "\n" + added_format(AddedText::SavedTo, path);
     case EmergencySave::FAILED:
-        return std::string(message_text(firmware ? MSG_FIRMWARE_FAILED : MSG_PROTOCOL_VIOLATION)) +
-               "\n" + added_text(AddedText::SaveFailed);
+        return text + "\n" + added_text(AddedText::SaveFailed);
     case EmergencySave::NO_TABLES:
         break;
     }
-    return message_text(firmware ? MSG_FIRMWARE_FAILED : MSG_PROTOCOL_VIOLATION);
+    return text;
 }
 
 std::string main_error_text_after(const std::string& reason, const std::string& failure_text)

@@ -29,16 +29,24 @@ enum class EmergencySave {
     FAILED,     // tables were loaded, but the file could not be written
 };
 
+// What the router may hold after the failure, beyond what the code says.
+enum class RouterLeft {
+    AS_BEFORE,       // nothing the program sent changed it in part
+    PARTLY_WRITTEN,  // the failure came while the tables were being written
+    RESET,           // a download's reset has emptied it: no configuration
+    MAYBE_RESET,     // the reset before a download may have reached it
+};
+
 // The error box's text for a failure `code`: message 33 (firmware download,
 // code 13) or 15 naming `path` when the tables were saved; message 32 or 14
 // alone when there were none; message 32 or 14 followed by message 76 on a
 // line of its own when saving failed.
-// With `partly_written` (the failure came while the tables were being
-// written to the router) message 32 or 14 is followed by message 77, that
-// the router may hold only part of them, and then by message 78 naming
-// `path` or by message 76, each on a line of its own.
+// When the router is not left as before, message 32 or 14 is followed by
+// the line that says what it may hold (partly written tables, or reset and
+// without configuration), and then by message 78 naming `path` or by
+// message 76, each on a line of its own.
 std::string main_error_text(int code, EmergencySave save, const char* path,
-                            bool partly_written = false);
+                            RouterLeft left = RouterLeft::AS_BEFORE);
 
 // The error box's text when the caller has a reason of its own that comes
 // first (why a download it promised cannot start): `reason` on the lines

@@ -225,6 +225,12 @@ std::string message_format(int n, ...);
     X(PartlyWritten, "The Router's Tables May Be Partly Written", \
       "Die Tabellen im Router sind m\366glicherweise\nnur teilweise geschrieben") \
     X(SavedTo, "Configuration Saved To %s", "Konfiguration in %s gesichert") \
+    X(ResetWithoutConfiguration, /* a download failed after the router's reset */ \
+      "The Router Has Been Reset And Is Now Without Configuration", \
+      "Der Router wurde zur\374ckgesetzt und hat jetzt keine Konfiguration") \
+    X(MaybeResetWithoutConfiguration, /* the reset itself failed on its way */ \
+      "The Router May Have Been Reset And Be Without Configuration", \
+      "Der Router wurde m\366glicherweise zur\374ckgesetzt\nund hat dann keine Konfiguration") \
     X(NoAnswer, /* the router stopped acknowledging or replying */ \
       "Router Does Not Answer - Connection Closed", "Router antwortet nicht - Verbindung beendet") \
     X(CountersDoubtful, /* in place of message 54: host, telephone number */ \

@@ -85,6 +85,17 @@ protected:
         return out;
     }
 
+    // The file dialog's OK on `file`, as Motif calls it.
+    static void choose_file(const std::string& file)
+    {
+        CompoundString value(file.c_str());
+        XmFileSelectionBoxCallbackStruct cbs{};
+        cbs.reason = XmCR_OK;
+        cbs.value = value;
+        cbs.length = static_cast<int>(file.size());
+        XtCallCallbacks(t()->FileDialog, XmNokCallback, &cbs);
+    }
+
     static std::string file_text(const std::string& path)
     {
         std::ifstream in(path);
@@ -181,12 +192,7 @@ TEST_F(AccountingWindowTest, ReadThenReadAndResetThenSave)
     Widget selection = XmFileSelectionBoxGetChild(t()->FileDialog, XmDIALOG_TEXT);
     EXPECT_EQ(text_of(selection), gui_data_dir() + "/10.77.0.2.acc");
     std::string file = gui_data_dir() + "/counters.acc";
-    CompoundString value(file.c_str());
-    XmFileSelectionBoxCallbackStruct cbs{};
-    cbs.reason = XmCR_OK;
-    cbs.value = value;
-    cbs.length = static_cast<int>(file.size());
-    XtCallCallbacks(t()->FileDialog, XmNokCallback, &cbs);
+    choose_file(file);
     EXPECT_FALSE(is_managed("*FileDialog"));
     EXPECT_EQ(file_text(file), zero);
     std::remove(file.c_str());
@@ -341,12 +347,7 @@ TEST_F(AccountingWindowTest, FailedReadAndResetKeepsTheCountersAlreadyReset)
     Widget selection = XmFileSelectionBoxGetChild(t()->FileDialog, XmDIALOG_TEXT);
     const std::string file = gui_data_dir() + "/10.77.0.2.acc";
     EXPECT_EQ(text_of(selection), file);
-    CompoundString value(file.c_str());
-    XmFileSelectionBoxCallbackStruct cbs{};
-    cbs.reason = XmCR_OK;
-    cbs.value = value;
-    cbs.length = static_cast<int>(file.size());
-    XtCallCallbacks(t()->FileDialog, XmNokCallback, &cbs);
+    choose_file(file);
     EXPECT_FALSE(is_managed("*FileDialog"));
     EXPECT_FALSE(is_managed("*ErrorDialog")) << label("*ErrorDialog.ErrorDialogMessage");
     EXPECT_EQ(file_text(file), block("10.1.1.1", "111", LARGE) + block("10.1.1.2", "222", SMALL));
@@ -361,6 +362,41 @@ TEST_F(AccountingWindowTest, FailedReadAndResetKeepsTheCountersAlreadyReset)
         EXPECT_EQ(now.lines[1].counters[i], 0u) << i;
         EXPECT_EQ(now.lines[2].counters[i], CHARGED[i]) << i;
     }
+}
+
+// Counters that the router has set to zero and the window shows: a save
+// that fails leaves them there, and the next save writes them.
+TEST_F(AccountingWindowTest, ASaveThatFailedCanBeMadeAgain)
+{
+    ASSERT_TRUE(start_back_end());
+    PeerProcess* peer = three_line_router();
+    ASSERT_NE(peer, nullptr);
+    ASSERT_TRUE(open_router("10.77.0.2"));
+    press(t()->Accounting);
+    ASSERT_TRUE(pump_until(reading_over));
+    press(t()->AccountingReset);
+    ASSERT_TRUE(pump_until(reading_over));
+    const std::string read = block("10.1.1.1", "111", LARGE) + block("10.1.1.2", "222", SMALL) +
+                             block("10.1.1.3", "333", CHARGED);
+    ASSERT_EQ(text_of(t()->AccountingText), read);
+
+    auto save_as = [](const std::string& file) {
+        press(find("*AccountingFileMenu.AcountingSave"));
+        choose_file(file);
+    };
+    save_as(gui_data_dir() + "/no-such-folder/counters.acc");
+    ASSERT_TRUE(is_managed("*ErrorDialog"));
+    EXPECT_EQ(label("*ErrorDialog.ErrorDialogMessage"), "Cannot Write File");
+    helpfunc_popdown(Dialog::ErrorDialog);
+    helpfunc_popdown(Dialog::FileDialog);
+    EXPECT_EQ(text_of(t()->AccountingText), read);
+    EXPECT_TRUE(is_sensitive("*AccountingFileMenu.AcountingSave"));
+
+    const std::string file = gui_data_dir() + "/counters.acc";
+    save_as(file);
+    EXPECT_FALSE(is_managed("*ErrorDialog"));
+    EXPECT_EQ(file_text(file), read);
+    std::remove(file.c_str());
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 // and the downloads that must not start.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <Xm/List.h>
 #include <Xm/TextF.h>
 
@@ -176,6 +178,23 @@ protected:
             return nullptr;
         return start_peer(1, {r});
     }
+
+    // `r` registered, with its tables read, images of versions 2.10 and 3.00
+    // at hand and the settings dialog open; null when the router does not
+    // start or cannot be registered.
+    PeerProcess* settings_of(const SimRouter& r)
+    {
+        PeerProcess* peer = router(r);
+        if (peer == nullptr)
+            return nullptr;
+        select_router(0x0A4D0002, 1);
+        if (!register_router(0x0A4D0002))
+            return nullptr;
+        image(1, "2.10");
+        image(1, "3.00");
+        open_settings();
+        return peer;
+    }
 };
 
 TEST_F(DownloadTest, FirmwareChangeResetsDownloadsAndRewritesTheListLine)
@@ -185,13 +204,8 @@ TEST_F(DownloadTest, FirmwareChangeResetsDownloadsAndRewritesTheListLine)
     r.firmware = "2.10";
     r.lines.push_back(known_line(0, "10.1.1.1", "555"));
     r.routes.push_back(sim_route(0, "255.255.255.0", "10.2.0.0", "10.1.1.1"));
-    PeerProcess* peer = router(r);
+    PeerProcess* peer = settings_of(r);
     ASSERT_NE(peer, nullptr);
-    select_router(0x0A4D0002, 1);
-    ASSERT_TRUE(register_router(0x0A4D0002));
-    image(1, "2.10");
-    image(1, "3.00");
-    open_settings();
     press(RCONFIG_ACTION_FIRMWARE);
     XmListSelectPos(w()->FirmwareList, 2, True);
     FirmwareCB(nullptr, action_data(FIRMWARE_ACTION_OK), nullptr);
@@ -234,6 +248,31 @@ TEST_F(DownloadTest, FirmwareChangeResetsDownloadsAndRewritesTheListLine)
     EXPECT_EQ(now.routes[0].match, "10.2.0.0");
 }
 
+// A router that takes the reset and the first chunks, then stops answering:
+// the message says that it is now reset and without configuration, and
+// where the copy of the tables went, in both languages.
+TEST_F(DownloadTest, DownloadFailingAfterTheResetSaysTheRouterIsWithoutConfiguration)
+{
+    EmergencyFileLock lock;
+    SimRouter r = sim_router("r1", "10.77.0.2", "00:a0:f9:00:00:01");
+    r.phone = "0301234";
+    r.firmware = "2.10";
+    r.lines.push_back(known_line(0, "10.1.1.1", "555"));
+    r.knobs = {"silent-after 10"};  // a few chunks into the image
+    PeerProcess* peer = settings_of(r);
+    ASSERT_NE(peer, nullptr);
+    type(w()->RVersionText, "3.00");
+    press(RCONFIG_ACTION_OK);
+    ASSERT_TRUE(pump_until([this] { return error_shown(); }, DOWNLOAD_WAIT_MS)) << peer->log_text();
+    EXPECT_EQ(peer->requests(PeerLogLine::RX, CODE_RESET).size(), 1u);
+    EXPECT_EQ(error_text(),
+              "Router Does Not Answer - Connection Closed\n"
+              "The Router Has Been Reset And Is Now Without Configuration\n"
+              "Configuration Saved To /tmp/save.cfg");
+    std::ifstream copy("/tmp/save.cfg");
+    EXPECT_TRUE(copy.good()) << "the copy the message names";
+}
+
 TEST_F(DownloadTest, RouterWithoutConfigurationIsConfiguredByADownload)
 {
     SimRouter r = sim_router("r1", "10.77.0.2", "00:a0:f9:00:00:07");
@@ -268,13 +307,8 @@ TEST_F(DownloadTest, FirmwareUpdateOnTheSamePermanentConnectionKeepsTheTables)
     r.firmware = "2.10";
     r.permanent = 2;
     r.lines.push_back(known_line(0, "10.1.1.1", "555"));
-    PeerProcess* peer = router(r);
+    PeerProcess* peer = settings_of(r);
     ASSERT_NE(peer, nullptr);
-    select_router(0x0A4D0002, 1);
-    ASSERT_TRUE(register_router(0x0A4D0002));
-    image(1, "2.10");
-    image(1, "3.00");
-    open_settings();
     EXPECT_STREQ(XtName(shown_button()), "ISDN_TYP_2_11");
     type(w()->RVersionText, "3.00");
     press(RCONFIG_ACTION_OK);
@@ -295,13 +329,8 @@ TEST_F(DownloadTest, DownloadsThatMustNotStart)
     SimLine odd = known_line(0, "10.1.1.1", "555");
     odd.blocksize = 1000;  // no definition has it
     r.lines.push_back(odd);
-    PeerProcess* peer = router(r);
+    PeerProcess* peer = settings_of(r);
     ASSERT_NE(peer, nullptr);
-    select_router(0x0A4D0002, 1);
-    ASSERT_TRUE(register_router(0x0A4D0002));
-    image(1, "2.10");
-    image(1, "3.00");
-    open_settings();
 
     type(w()->RVersionText, "3.00");
     press(RCONFIG_ACTION_OK);

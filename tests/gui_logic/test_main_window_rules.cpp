@@ -3,9 +3,11 @@
 
 #include <cstring>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "dialog_names.h"
+#include "download_mark.h"
 #include "main_error_rules.h"
 #include "main_window_states.h"
 #include "message_tables.h"
@@ -196,9 +198,101 @@ TEST(MainErrorRulesTest, FailureDuringTheWriteSaysTheTablesMayBePartlyWritten)
     };
     for (const auto& c : cases) {
         messages_choose_language(nullptr);
-        EXPECT_EQ(main_error_text(c.code, c.save, "/tmp/save.cfg", true), c.english) << c.code;
+        EXPECT_EQ(main_error_text(c.code, c.save, "/tmp/save.cfg", RouterLeft::PARTLY_WRITTEN),
+                  c.english)
+            << c.code;
         messages_choose_language("Anmelden");
-        EXPECT_EQ(main_error_text(c.code, c.save, "/tmp/save.cfg", true), c.german) << c.code;
+        EXPECT_EQ(main_error_text(c.code, c.save, "/tmp/save.cfg", RouterLeft::PARTLY_WRITTEN),
+                  c.german)
+            << c.code;
+    }
+}
+
+// A download that failed after the router's reset: the router is without
+// configuration, said before where the copy of the configuration is.
+TEST(MainErrorRulesTest, DownloadFailedAfterTheResetSaysTheRouterIsWithoutConfiguration)
+{
+    LanguageGuard guard;
+    const struct {
+        int code;
+        RouterLeft left;
+        EmergencySave save;
+        const char* english;
+        const char* german;
+    } cases[] = {
+        {8888, RouterLeft::RESET, EmergencySave::SAVED,
+         "Router Does Not Answer - Connection Closed\n"
+         "The Router Has Been Reset And Is Now Without Configuration\n"
+         "Configuration Saved To /tmp/save.cfg",
+         "Router antwortet nicht - Verbindung beendet\n"
+         "Der Router wurde zur\xFC"
+         "ckgesetzt und hat jetzt keine Konfiguration\n"
+         "Konfiguration in /tmp/save.cfg gesichert"},
+        {13, RouterLeft::RESET, EmergencySave::SAVED,
+         "Error During Firmwaredownload\n"
+         "The Router Has Been Reset And Is Now Without Configuration\n"
+         "Configuration Saved To /tmp/save.cfg",
+         "Fehler w\xE4hrend des Firmwaredownloads\n"
+         "Der Router wurde zur\xFC"
+         "ckgesetzt und hat jetzt keine Konfiguration\n"
+         "Konfiguration in /tmp/save.cfg gesichert"},
+        {14, RouterLeft::RESET, EmergencySave::FAILED,
+         "Protocol Violation - Connection Closed\n"
+         "The Router Has Been Reset And Is Now Without Configuration\n"
+         "Configuration Could Not Be Saved",
+         "Protokollfehler - Verbindung beendet\n"
+         "Der Router wurde zur\xFC"
+         "ckgesetzt und hat jetzt keine Konfiguration\n"
+         "Konfiguration konnte nicht gesichert werden"},
+        {8888, RouterLeft::MAYBE_RESET, EmergencySave::SAVED,
+         "Router Does Not Answer - Connection Closed\n"
+         "The Router May Have Been Reset And Be Without Configuration\n"
+         "Configuration Saved To /tmp/save.cfg",
+         "Router antwortet nicht - Verbindung beendet\n"
+         "Der Router wurde m\xF6glicherweise zur\xFC"
+         "ckgesetzt\nund hat dann keine Konfiguration\n"
+         "Konfiguration in /tmp/save.cfg gesichert"},
+    };
+    for (const auto& c : cases) {
+        messages_choose_language(nullptr);
+        EXPECT_EQ(main_error_text(c.code, c.save, "/tmp/save.cfg", c.left), c.english) << c.code;
+        messages_choose_language("Anmelden");
+        EXPECT_EQ(main_error_text(c.code, c.save, "/tmp/save.cfg", c.left), c.german) << c.code;
+    }
+}
+
+// What a failure leaves in the router, by how far the download had come.
+TEST(DownloadMarkTest, FailureAfterTheResetLeavesTheRouterWithoutConfiguration)
+{
+    enum Step { NONE, STARTED, IMAGE, OVER };
+    const struct {
+        std::vector<Step> steps;
+        int code;
+        RouterLeft left;
+    } cases[] = {
+        {{}, 8888, RouterLeft::AS_BEFORE},
+        {{STARTED}, 8888, RouterLeft::MAYBE_RESET},  // the reset's own send got no answer
+        {{STARTED}, 7, RouterLeft::MAYBE_RESET},
+        {{STARTED}, 14, RouterLeft::RESET},  // reset, and not back
+        {{STARTED}, 13, RouterLeft::RESET},  // back unconfigured, then no image taken
+        {{STARTED, IMAGE}, 8888, RouterLeft::RESET},
+        {{STARTED, IMAGE}, 13, RouterLeft::RESET},
+        {{IMAGE}, 8888, RouterLeft::AS_BEFORE},  // an image without a reset before it
+        {{STARTED, IMAGE, OVER}, 8888, RouterLeft::AS_BEFORE},
+    };
+    for (const auto& c : cases) {
+        download_over();
+        for (Step s : c.steps) {
+            if (s == STARTED)
+                download_reset_started();
+            else if (s == IMAGE)
+                download_image_taken();
+            else if (s == OVER)
+                download_over();
+        }
+        EXPECT_EQ(download_failure_left(c.code), c.left)
+            << c.code << " after " << c.steps.size() << " steps";
+        EXPECT_EQ(download_failure_left(c.code), RouterLeft::AS_BEFORE) << "the mark is cleared";
     }
 }
 

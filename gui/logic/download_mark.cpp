@@ -1,0 +1,45 @@
+#include "download_mark.h"
+
+#include "records.h"
+
+namespace {
+
+enum class Mark { NONE, RESET_SENT, IMAGE_TAKEN };
+Mark mark = Mark::NONE;
+
+}  // namespace
+
+void download_reset_started()
+{
+    mark = Mark::RESET_SENT;
+}
+
+void download_image_taken()
+{
+    if (mark == Mark::RESET_SENT)
+        mark = Mark::IMAGE_TAKEN;
+}
+
+void download_over()
+{
+    mark = Mark::NONE;
+}
+
+RouterLeft download_failure_left(int code)
+{
+    const Mark was = mark;
+    mark = Mark::NONE;
+    switch (was) {
+    case Mark::NONE:
+        return RouterLeft::AS_BEFORE;
+    case Mark::IMAGE_TAKEN:
+        return RouterLeft::RESET;
+    case Mark::RESET_SENT:
+        break;
+    }
+    // The reset router did not come back (14), or it came back unconfigured
+    // and then did not take the image (13). Any other failure may have come
+    // before the reset reached it.
+    return code == STATUS_RESET_FAILED || code == STATUS_FIRMWARE_FAILED ? RouterLeft::RESET
+                                                                         : RouterLeft::MAYBE_RESET;
+}
