@@ -56,6 +56,18 @@ void print_unknown_notice(bool linetarget_wording, const SavedName& added, const
     }
 }
 
+// Tells the user what is wrong with the configuration file, naming it.
+void report_config_fault(int error, int line, int column)
+{
+    const std::string name = ASCIIPrintable(ASCIIFileName);
+    if (error == CFG_CANNOT_OPEN)
+        std::fprintf(stderr, ASCIIText(ASCII_T_CONFIG_CANNOT_OPEN), name.c_str(),
+                     ASCIIFileReason(ASCIIFileName.c_str()).c_str());
+    else
+        std::fprintf(stderr, ASCIIText(ASCII_T_CONFIG_FAULT), ASCIIFileErrorText(error), line,
+                     column, name.c_str());
+}
+
 // Writes "qorvel.add" for the line targets without a definition; when there
 // are any, saves the rest to the emergency copy and tells the user (the
 // notice only when the copy was written). Returns 1 when there were any.
@@ -162,7 +174,11 @@ void ASCIIOpenRouterCB(OpenReply* reply)
                    stderr);
         break;
     case 6:
-        std::fputs(ASCIIMsg("Router does not respond\n", "Router meldet sich nicht\n"), stderr);
+        // After a password request the router's time-out was the user's.
+        if (ASCIIPasswdReq == 1)
+            std::fputs(ASCIIText(ASCII_T_PASSWORD_TOO_LATE), stderr);
+        else
+            std::fputs(ASCIIMsg("Router does not respond\n", "Router meldet sich nicht\n"), stderr);
         break;
     default:
         std::fputs(ASCIIMsg("Error: cannot open router\n", "Fehler beim Oeffnen des Routers\n"),
@@ -205,18 +221,30 @@ void ASCIIInterfLoadCB(ListObject* lines, ListObject* routes, ListObject* filter
         ASCIILoadF = 1;
         return;
     }
-    if (ASCIIError == CFG_CANNOT_OPEN)
-        std::fputs(
-            ASCIIMsg("Error during loading configuration. Can not open file\n",
-                     "Fehler beim Laden der Konfiguration. Datei kann nicht geoeffnet werden.\n"),
-            stderr);
-    else
-        std::fprintf(stderr,
-                     ASCIIMsg("Error %s during loading configuration. line %d column %d\n",
-                              "Fehler %s beim Laden der Konfiguration in Zeile %d Spalte %d\n"),
-                     ASCIIFileErrorText(ASCIIError), line, column);
+    report_config_fault(ASCIIError, line, column);
     ASCIIFail();
     ASCIILoadF = -1;
+}
+
+int ASCIICheckConfigFile()
+{
+    // The first router type accepts every file that any other accepts (its
+    // telephone numbers and table sizes are the least bound); the router's
+    // own type is checked again once it is known.
+    ListObject* lines = listhelp_new_line_list();
+    ListObject* routes = listhelp_new_route_list();
+    ListObject* filters = listhelp_new_filter_list();
+    int line = 0;
+    int column = 0;
+    int error =
+        file_load_config(ASCIIFileName.c_str(), &lines, &routes, &filters, &line, &column, 0);
+    for (ListObject* list : {lines, routes, filters})
+        if (list != nullptr)
+            list->ops->list_destroy(list);
+    if (error == CFG_OK)
+        return 1;
+    report_config_fault(error, line, column);
+    return 0;
 }
 
 void ASCIIWriteTables()

@@ -17,6 +17,7 @@
 #include "router_actions.h"
 #include "router_dialogue.h"
 #include "router_select.h"
+#include "screen_line.h"
 #include "run_end.h"
 #include "signals.h"
 #include "startup.h"
@@ -166,6 +167,11 @@ int ASCIIStartOperation()
     default:
         break;
     }
+    // Nothing of the router is read for a file that cannot be loaded.
+    if (ASCIIProgram == ASCII_OP_LINETARGET && !ASCIICheckConfigFile()) {
+        ASCIIExitStatus = 1;
+        return 0;
+    }
     if (ASCIIRouterIP.empty()) {
         highstate_scan_net(ASCIIScanNetCB);
         return 1;
@@ -213,6 +219,7 @@ void ASCIIMainLoop()
         if (ASCIIExit)
             break;
         int moved = ASCIIStepPass(line ? line->c_str() : nullptr);
+        ASCIIRetireBreakOffQuestion();
         ASCIIFlushReportStream();
         idle = events == 0 && moved == 0;
     }
@@ -221,8 +228,7 @@ void ASCIIMainLoop()
     // off as a failure would end it.
     if (ASCIIWriteUnderWay() != ASCIIWriteState::NONE)
         ASCIIBreakOff(ASCIIEndingSignal());
-    if (ASCIIBreakOffAsked())
-        std::fputs("\n", stderr);
+    ASCIIRetireBreakOffQuestion();
     ASCIILeaveHiddenInput();
     ASCIITellRouterTheEnd();
     ASCIIAccountingBrokenOff();
@@ -231,6 +237,7 @@ void ASCIIMainLoop()
 int ASCIIMain(int argc, char** argv)
 {
     ASCIIGuardStandardDescriptors();
+    ASCIIWatchStandardError();
     ASCIIChooseLanguage();
     if (ASCIIParseCommandLine(argc, argv, stderr) != 0)
         return 1;
@@ -241,7 +248,7 @@ int ASCIIMain(int argc, char** argv)
     if (ASCIIStartOperation())
         ASCIIMainLoop();
     ASCIICloseReportStream();
-    std::fflush(stderr);
+    ASCIIEndScreenLine();
     // A run ended by a signal ends by it, now that the router has been told
     // and the terminal put right.
     if (int sig = ASCIIEndingSignal())

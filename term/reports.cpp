@@ -12,6 +12,7 @@
 #include "myutil.h"
 #include "printable.h"
 #include "report_stream.h"
+#include "screen_line.h"
 #include "terminal.h"
 #include "texts.h"
 #include "callbacks.h"
@@ -317,7 +318,7 @@ void ASCIILMOut()
 
     // A run that the screen's write has just failed asks for nothing more.
     if (!ASCIIExit && (report_on_screen() || screen_counter == 1))
-        std::fputs(ASCIIMsg("Input (quit) --> ", "Eingabe (quit) --> "), stderr);
+        ASCIIPrompt(ASCIIMsg("Input (quit) --> ", "Eingabe (quit) --> "));
     ++screen_counter;
     ASCIILMData.reset();
 }
@@ -332,7 +333,7 @@ void ASCIIPassWDToOpen(const char* line)
     if (line == nullptr)
         return;
     password_prompt = 0;
-    std::fputs("\n", stderr);
+    ASCIIEndScreenLine();
     ASCIIEchoOn();
     std::string typed = line;
     if (typed.size() > static_cast<size_t>(PASSWORD_LEN)) {

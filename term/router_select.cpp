@@ -10,6 +10,7 @@
 #include "myutil.h"
 #include "printable.h"
 #include "reports.h"
+#include "screen_line.h"
 #include "startup.h"
 #include "terminal.h"
 #include "texts.h"
@@ -102,10 +103,12 @@ int ASCIISelectionStep(const char* line)
             ASCIIFail();
             return 1;
         }
-        std::fprintf(stderr,
-                     ASCIIMsg("\nSelect router ( 1 - %d ) --> ",
-                              "\neinen Router auswaehlen ( 1 - %d ) --> "),
-                     ASCIINbR);
+        char text[80];
+        std::snprintf(text, sizeof text,
+                      ASCIIMsg("\nSelect router ( 1 - %d ) --> ",
+                               "\neinen Router auswaehlen ( 1 - %d ) --> "),
+                      ASCIINbR);
+        ASCIIPrompt(text);
         prompt_shown = true;
         return 1;
     }

@@ -79,3 +79,28 @@ constexpr ASCIITwin ASCII_T_WALK_PENDING = {
     "Der Router hat moeglicherweise auch die Zaehler von %s (%s) zurueckgesetzt; ihre Werte "
     "kamen nicht an\n",
 };
+
+// Why a data file cannot be read: something other than a file stands there.
+constexpr ASCIITwin ASCII_T_NOT_REGULAR = {"not a regular file", "keine regulaere Datei"};
+
+// The configuration file of linetarget cannot be opened, or has a fault.
+constexpr ASCIITwin ASCII_T_CONFIG_CANNOT_OPEN = {
+    "Error during loading configuration. Can not open file %s%s\n",
+    "Fehler beim Laden der Konfiguration. Datei %s kann nicht geoeffnet werden%s\n",
+};
+constexpr ASCIITwin ASCII_T_CONFIG_FAULT = {
+    "Error %s during loading configuration. line %d column %d of %s\n",
+    "Fehler %s beim Laden der Konfiguration in Zeile %d Spalte %d der Datei %s\n",
+};
+
+// The write that the break-off question was about ended before the answer.
+constexpr ASCIITwin ASCII_T_WRITE_ENDED_FIRST = {
+    "The write has ended; nothing is broken off\n",
+    "Das Schreiben ist beendet; es wird nichts abgebrochen\n",
+};
+
+// The router refused the open because the password did not come in time.
+constexpr ASCIITwin ASCII_T_PASSWORD_TOO_LATE = {
+    "The router refused the connection: the password was not given in time\n",
+    "Der Router hat die Verbindung abgelehnt: das Passwort kam nicht rechtzeitig\n",
+};

@@ -314,7 +314,9 @@ TEST_F(TermTables, LinetargetWithAFaultyFileWritesNothing)
     PtySession& s = run({"linetarget", "-f", path("bad.cfg"), "-ip", "10.77.0.2"});
     EXPECT_EQ(s.wait_exit(TERM_WAIT_MS), 1);
     EXPECT_EQ(s.err(),
-              "Error (Wrong Phone Number) during loading configuration. line 2 column 22\n");
+              "Error (Wrong Phone Number) during loading configuration. line 2 column 22 "
+              "of " +
+                  path("bad.cfg") + "\n");
     EXPECT_EQ(s.out().rfind("10.1.0.2             07210x2", 0), 0u)
         << "the faulty line is echoed: " << s.out();
     PeerProcess& peer = *peers_.back();
@@ -332,7 +334,8 @@ TEST_F(TermTables, LinetargetWithAMissingFileGerman)
     ASSERT_NE(start_peer(1, {router(1)}), nullptr);
     PtySession& s = run({"linetarget", "-f", path("none.cfg"), "-ip", "10.77.0.2"}, true);
     EXPECT_EQ(s.wait_exit(TERM_WAIT_MS), 1);
-    EXPECT_EQ(s.err(), "Fehler beim Laden der Konfiguration. Datei kann nicht geoeffnet werden.\n");
+    EXPECT_EQ(s.err(), "Fehler beim Laden der Konfiguration. Datei " + path("none.cfg") +
+                           " kann nicht geoeffnet werden: No such file or directory\n");
 }
 
 // A name that is no regular file would be read for ever or never: it is a
@@ -353,7 +356,9 @@ TEST_F(TermTables, LinetargetWithAFileThatIsNoRegularFileEndsPromptly)
         ASSERT_EQ(system(("cd '" + dir_ + "' && rm -f in.cfg && " + c.setup).c_str()), 0) << c.name;
         PtySession& s = run({"linetarget", "-f", path("in.cfg"), "-ip", "10.77.0.2"});
         EXPECT_EQ(s.wait_exit(TERM_WAIT_MS), 1) << c.name;
-        EXPECT_EQ(s.err(), "Error during loading configuration. Can not open file\n") << c.name;
+        EXPECT_EQ(s.err(), "Error during loading configuration. Can not open file " +
+                               path("in.cfg") + ": not a regular file\n")
+            << c.name;
     }
     EXPECT_TRUE(peers_.back()->datagrams(PeerLogLine::RX, CODE_PUT_ENTRY).empty());
 }
@@ -761,7 +766,8 @@ TEST_F(TermTables, SaveconfigOfRouterHeldValuesLoadsBack)
           "0.0.0.0 0.0.0.0 0.0.0.0 0.0.0.0 all 1"},
          65,
          1,
-         "Error (Too Many Entries) during loading configuration. line 115 column 0\n",
+         "Error (Too Many Entries) during loading configuration. line 115 column 0 of " +
+             path("r2.cfg") + "\n",
          {}},
     };
     for (const Case& c : cases) {
