@@ -10,6 +10,7 @@
 #include "host_services.h"
 #include "list.h"
 #include "printable.h"
+#include "progress.h"
 #include "protocols.h"
 #include "textfile.h"
 #include "texts.h"
@@ -191,6 +192,7 @@ void ASCIIOpenRouterCB(OpenReply* reply)
 
 void ASCIIAccInterfLoadCB(ListObject* lines, ListObject* routes, ListObject* filters)
 {
+    ASCIIEndWork();
     main_line_list = lines;
     main_route_list = routes;
     main_filter_list = filters;
@@ -201,6 +203,7 @@ void ASCIIAccInterfLoadCB(ListObject* lines, ListObject* routes, ListObject* fil
 
 void ASCIIInterfLoadCB(ListObject* lines, ListObject* routes, ListObject* filters)
 {
+    ASCIIEndWork();
     main_line_list = lines;
     main_route_list = routes;
     main_filter_list = filters;
@@ -250,6 +253,7 @@ int ASCIICheckConfigFile()
 void ASCIIWriteTables()
 {
     ASCIISetTablesWriteUnfinished(1);
+    ASCIIBeginWork(ASCIIWork::WRITING_TABLES);
     interface_save_config(main_line_list, main_line_list_copy, main_route_list,
                           main_route_list_copy, main_filter_list, main_filter_list_copy,
                           ASCIISaveConfCB);
@@ -258,6 +262,7 @@ void ASCIIWriteTables()
 void ASCIISaveConfCB(int /*count*/)
 {
     ASCIISetTablesWriteUnfinished(0);
+    ASCIIEndWork();
     ASCIISaveConfigF = 1;
 }
 

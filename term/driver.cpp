@@ -13,6 +13,7 @@
 #include "host_services.h"
 #include "myutil.h"
 #include "report_stream.h"
+#include "progress.h"
 #include "reports.h"
 #include "router_actions.h"
 #include "router_dialogue.h"
@@ -220,6 +221,7 @@ void ASCIIMainLoop()
             break;
         int moved = ASCIIStepPass(line ? line->c_str() : nullptr);
         ASCIIRetireBreakOffQuestion();
+        ASCIIProgressStep();
         ASCIIFlushReportStream();
         idle = events == 0 && moved == 0;
     }

@@ -11,6 +11,7 @@
 #include "list.h"
 #include "myutil.h"
 #include "printable.h"
+#include "progress.h"
 #include "report_stream.h"
 #include "screen_line.h"
 #include "terminal.h"
@@ -233,26 +234,53 @@ void print_accounting(ListObject* lines, int count)
     }
 }
 
+// How far the walk has come: *done line targets of *total have their
+// counters; the one it works on now, or null.
+const LineTarget* walk_state(int* done, int* total)
+{
+    *done = 0;
+    *total = 0;
+    const LineTarget* pending = nullptr;
+    for (ListNode* node = main_line_list != nullptr ? main_line_list->head : nullptr;
+         node != nullptr; node = node->next) {
+        ++*total;
+        const auto* line = static_cast<const LineTarget*>(node->element);
+        if (line == nullptr)
+            continue;
+        if (read_yet(*line) && pending == nullptr)
+            *done = *total;
+        else if (pending == nullptr)
+            pending = line;
+    }
+    return pending;
+}
+
 }  // namespace
+
+void ASCIIAccountingProgress(int* done, int* total)
+{
+    walk_state(done, total);
+}
 
 void ASCIIStartAccounting()
 {
-    if (!ASCIIReset) {
-        highstate_get_accounting(ASCIIAccountingCB, main_line_list);
-        return;
-    }
-    // Which line targets the router has reset shows in their counters.
+    // Which line targets the router has answered for shows in their counters.
     if (main_line_list != nullptr)
         for (ListNode* node = main_line_list->head; node != nullptr; node = node->next)
             if (node->element != nullptr)
                 static_cast<LineTarget*>(node->element)->counters = NOT_READ;
     walk_running = true;
-    highstate_get_acc_reset(ASCIIAccountingCB, main_line_list);
+    ASCIIBeginWork(ASCIIReset ? ASCIIWork::RESETTING_COUNTERS : ASCIIWork::READING_COUNTERS);
+    if (ASCIIReset)
+        highstate_get_acc_reset(ASCIIAccountingCB, main_line_list);
+    else
+        highstate_get_accounting(ASCIIAccountingCB, main_line_list);
 }
 
 void ASCIIAccOut()
 {
     walk_running = false;
+    ASCIIEndWork();
     print_accounting(ASCIIAccData, INT32_MAX);
     ASCIIAccData = nullptr;
     ASCIIExit = 1;
@@ -265,23 +293,14 @@ void ASCIIAccountingBrokenOff()
         ASCIIAccOut();
         return;
     }
-    if (!walk_running)
+    // Only counters that were reset are lost when the walk is not finished.
+    if (!walk_running || !ASCIIReset)
         return;
     walk_running = false;
+    ASCIIEndWork();
     int done = 0;
     int total = 0;
-    const LineTarget* pending = nullptr;
-    for (ListNode* node = main_line_list != nullptr ? main_line_list->head : nullptr;
-         node != nullptr; node = node->next) {
-        ++total;
-        const auto* line = static_cast<const LineTarget*>(node->element);
-        if (line == nullptr)
-            continue;
-        if (read_yet(*line) && pending == nullptr)
-            done = total;
-        else if (pending == nullptr)
-            pending = line;
-    }
+    const LineTarget* pending = walk_state(&done, &total);
     print_accounting(main_line_list, done);
     std::fprintf(stderr, ASCIIText(ASCII_T_WALK_BROKEN_OFF), done, total);
     if (pending != nullptr)

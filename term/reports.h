@@ -16,6 +16,10 @@ void ASCIIRCRouterList();
 // -reset a read and reset.
 void ASCIIStartAccounting();
 
+// How far the accounting walk has come: line targets with their counters,
+// of all.
+void ASCIIAccountingProgress(int* done, int* total);
+
 // Prints the accounting values of ASCIIAccData, forgets the list and ends
 // the run.
 void ASCIIAccOut();

@@ -9,6 +9,7 @@
 #include "host_services.h"
 #include "myutil.h"
 #include "printable.h"
+#include "progress.h"
 #include "reports.h"
 #include "screen_line.h"
 #include "startup.h"
@@ -168,6 +169,7 @@ int ASCIIOpeningStep(const char* line)
             ASCIIFail();
             return 1;
         }
+        ASCIIBeginWork(ASCIIWork::READING_TABLES);
         interface_load_config(
             ASCIINbLines, ASCIINbRoutes, ASCIINbFilter,
             ASCIIProgram == ASCII_OP_LINETARGET ? ASCIIInterfLoadCB : ASCIIAccInterfLoadCB);

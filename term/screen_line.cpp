@@ -98,20 +98,30 @@ void ASCIIPrompt(const std::string& text)
 
 void ASCIILineTyped()
 {
-    if (last == Last::PROMPT)
-        last = Last::PLAIN;
+    // The echo ended a progress line just as well: it stays as it stands.
+    last = Last::PLAIN;
+    progress_width = 0;
 }
 
-void ASCIIShowProgress(const std::string& text)
+int ASCIIShowProgress(const std::string& text)
 {
     if (!watching || last == Last::PROMPT || !isatty(STDERR_FILENO))
-        return;
+        return 0;
     std::string line = "\r" + text;
     if (text.size() < progress_width)
         line += std::string(progress_width - text.size(), ' ') + "\r" + text;
     own(line);
     progress_width = text.size();
     last = Last::PROGRESS;
+    return 1;
+}
+
+void ASCIIClearProgress()
+{
+    if (last != Last::PROGRESS)
+        return;
+    clear_progress();
+    last = Last::PLAIN;
 }
 
 void ASCIIEndScreenLine()

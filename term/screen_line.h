@@ -18,13 +18,16 @@ void ASCIIWatchStandardError();
 void ASCIIPrompt(const std::string& text);
 
 // A line has been typed and the terminal's echo of the Enter ended the
-// prompt's line (after hidden typing ASCIIEndScreenLine ends it).
+// prompt's or progress line (after hidden typing ASCIIEndScreenLine ends it).
 void ASCIILineTyped();
 
 // Shows `text` as the progress line, in place of the one before, while
 // standard error is a terminal and no prompt waits on its line; otherwise
-// nothing is shown.
-void ASCIIShowProgress(const std::string& text);
+// nothing is shown. Returns 1 when it was shown.
+int ASCIIShowProgress(const std::string& text);
+
+// Clears the progress line, if one stands.
+void ASCIIClearProgress();
 
 // Clears the progress line, if one stands, and ends a prompt's line that no
 // Enter ended: the run ends, or a report follows on the same screen.

@@ -104,3 +104,21 @@ constexpr ASCIITwin ASCII_T_PASSWORD_TOO_LATE = {
     "The router refused the connection: the password was not given in time\n",
     "Der Router hat die Verbindung abgelehnt: das Passwort kam nicht rechtzeitig\n",
 };
+
+// The progress line.
+constexpr ASCIITwin ASCII_T_PROGRESS_READING = {
+    "Reading the router's tables ... %d s",
+    "Lese die Tabellen des Routers ... %d s",
+};
+constexpr ASCIITwin ASCII_T_PROGRESS_WRITING = {
+    "Writing the tables into the router ... %d s",
+    "Schreibe die Tabellen in den Router ... %d s",
+};
+constexpr ASCIITwin ASCII_T_PROGRESS_COUNTERS = {
+    "Reading the counters: %d of %d line targets ... %d s",
+    "Lese die Zaehler: %d von %d Gegenstellen ... %d s",
+};
+constexpr ASCIITwin ASCII_T_PROGRESS_RESETS = {
+    "Reading and resetting the counters: %d of %d line targets ... %d s",
+    "Lese und loesche die Zaehler: %d von %d Gegenstellen ... %d s",
+};
