@@ -94,6 +94,7 @@ int operation_step(const char* line)
             ASCIILoadF = 0;
             highstate_start_linemon(ASCIILineMonitorCB);
             ASCIINoteLineMonitor();
+            ASCIILMStarted();
             return 1;
         }
         if (ASCIILineMonitorF == 1) {
@@ -101,6 +102,7 @@ int operation_step(const char* line)
             ASCIILMOut();
             return 1;
         }
+        ASCIILMSilenceStep();
         return 0;
     case ASCII_OP_LINETARGET:
         if (ASCIILoadF == 1) {

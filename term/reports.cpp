@@ -1,10 +1,13 @@
 #include "reports.h"
 
 #include <cstdio>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
+
+#include <optional>
 
 #include "globals.h"
 #include "highstate.h"
@@ -23,6 +26,13 @@ namespace {
 int screen_counter = 1;     // line-monitor screens shown so far, plus 1
 int password_prompt = 0;    // 1 while the open's password prompt waits for its line
 bool walk_running = false;  // a read and reset walk has not handed its list back
+
+using MonitorClock = std::chrono::steady_clock;
+
+bool monitor_started = false;
+MonitorClock::time_point last_report;  // the last report, or the monitor's start
+std::optional<LineMonitorData> shown;  // the report on the screen
+int silence_shown = 0;                 // seconds of silence said so far; 0: none
 
 constexpr const char* dashes_28 = "----------------------------\n";
 constexpr const char* dashes_29 = "-----------------------------\n";
@@ -86,6 +96,9 @@ void ASCIIResetReports()
     screen_counter = 1;
     password_prompt = 0;
     walk_running = false;
+    monitor_started = false;
+    shown.reset();
+    silence_shown = 0;
 }
 
 void ASCIIROVOut()
@@ -310,15 +323,17 @@ void ASCIIAccountingBrokenOff()
     ASCIIExitStatus = 1;
 }
 
-void ASCIILMOut()
+namespace {
+
+// One line-monitor screen; `silent_seconds` above 0 adds that no report has
+// come for so long (a screen drawn again, not a change).
+void draw_monitor(LineMonitorData data, int silent_seconds)
 {
-    if (!ASCIILMData)
-        return;
-    LineMonitorData data = *ASCIILMData;
     FILE* out = ASCIIOutFile;
     if (report_on_screen()) {
         ASCIIClearScreen();
-        std::fprintf(out, ASCIIMsg("Changes    : %d\n\n", "Aenderungen: %d\n\n"), screen_counter);
+        std::fprintf(out, ASCIIMsg("Changes    : %d\n\n", "Aenderungen: %d\n\n"),
+                     silent_seconds > 0 ? screen_counter - 1 : screen_counter);
     }
     for (LineMonitorChannel& channel : data.channel)
         if (channel.state < 0 || channel.state > 5)
@@ -334,12 +349,56 @@ void ASCIILMOut()
                  ASCIIStatusText(data.channel[1].state));
     channel_details(data.channel[1]);
     ASCIIFlushReportStream();
+    if (silent_seconds > 0)
+        std::fprintf(stderr, ASCIIText(ASCII_T_MONITOR_SILENT), silent_seconds);
 
     // A run that the screen's write has just failed asks for nothing more.
-    if (!ASCIIExit && (report_on_screen() || screen_counter == 1))
+    if (!ASCIIExit && (report_on_screen() || screen_counter == 1 || silent_seconds > 0))
         ASCIIPrompt(ASCIIMsg("Input (quit) --> ", "Eingabe (quit) --> "));
+}
+
+}  // namespace
+
+void ASCIILMStarted()
+{
+    monitor_started = true;
+    last_report = MonitorClock::now();
+    silence_shown = 0;
+}
+
+void ASCIILMOut()
+{
+    if (!ASCIILMData)
+        return;
+    last_report = MonitorClock::now();
+    // Off the screen the silence was said on a line of its own.
+    if (silence_shown > 0 && !report_on_screen())
+        std::fputs(ASCIIText(ASCII_T_MONITOR_BACK), stderr);
+    silence_shown = 0;
+    shown = *ASCIILMData;
+    draw_monitor(*ASCIILMData, 0);
     ++screen_counter;
     ASCIILMData.reset();
+}
+
+void ASCIILMSilenceStep()
+{
+    if (!monitor_started || ASCIIExit)
+        return;
+    auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(MonitorClock::now() - last_report).count();
+    if (seconds < ASCII_MONITOR_SILENT_S || seconds == silence_shown)
+        return;
+    // Off the screen (a report file or pipe) it is said once, not every
+    // second.
+    if (!report_on_screen() || !shown) {
+        if (silence_shown == 0)
+            std::fprintf(stderr, ASCIIText(ASCII_T_MONITOR_SILENT), static_cast<int>(seconds));
+        silence_shown = static_cast<int>(seconds);
+        return;
+    }
+    silence_shown = static_cast<int>(seconds);
+    draw_monitor(*shown, silence_shown);
 }
 
 void ASCIIPassWDToOpen(const char* line)

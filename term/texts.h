@@ -122,3 +122,13 @@ constexpr ASCIITwin ASCII_T_PROGRESS_RESETS = {
     "Reading and resetting the counters: %d of %d line targets ... %d s",
     "Lese und loesche die Zaehler: %d von %d Gegenstellen ... %d s",
 };
+
+// The line monitor has had no report for a while, and has one again.
+constexpr ASCIITwin ASCII_T_MONITOR_SILENT = {
+    "No report from the router for %d seconds\n",
+    "Seit %d Sekunden keine Meldung vom Router\n",
+};
+constexpr ASCIITwin ASCII_T_MONITOR_BACK = {
+    "The router reports again\n",
+    "Der Router meldet sich wieder\n",
+};

@@ -6,6 +6,8 @@
 #include "test_term_fixture.h"
 
 #include <sys/stat.h>
+#include <csignal>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -128,6 +130,42 @@ TEST_F(TermMessages, BreakOffQuestionIsWithdrawnWhenTheWriteEndsFirst)
                                  "\nDas Schreiben ist beendet; es wird nichts abgebrochen\n"
                                : "The router is still being written. Break off anyway (y/n) --> "
                                  "\nThe write has ended; nothing is broken off\n");
+    }
+}
+
+// A line monitor whose router stops reporting says so after three missed
+// reports, counting the seconds, and says nothing of it once reports return.
+TEST_F(TermMessages, SilentLineMonitorSaysSoUntilReportsReturn)
+{
+    TERM_NETWORK_REQUIRE();
+    SimRouter r = router(1);
+    r.lines.push_back(term_x75_line(0, "10.1.0.1", "0721"));
+    r.knobs = {"linemon-interval 200"};
+    for (bool german : {false, true}) {
+        SCOPED_TRACE(german ? "German" : "English");
+        peers_.clear();
+        PeerProcess* peer = start_peer(1, {r});
+        ASSERT_NE(peer, nullptr);
+        PtySession& s = run({"linemonitor", "-ip", "10.77.0.2"}, german);
+        ASSERT_TRUE(s.wait_for(PtySession::ERR, "(quit) --> ")) << s.err();
+        ASSERT_EQ(kill(peer->pid(), SIGSTOP), 0);
+        const std::string silent3 = german ? "Seit 3 Sekunden keine Meldung vom Router\n"
+                                           : "No report from the router for 3 seconds\n";
+        const std::string silent4 = german ? "Seit 4 Sekunden keine Meldung vom Router\n"
+                                           : "No report from the router for 4 seconds\n";
+        EXPECT_TRUE(s.wait_for(PtySession::ERR, silent3)) << s.err();
+        EXPECT_TRUE(s.wait_for(PtySession::ERR, silent4)) << s.err();
+        ASSERT_EQ(kill(peer->pid(), SIGCONT), 0);
+        const size_t out_before = s.out().size();
+        const size_t err_before = s.err().size();
+        // Reports again: screens come, and the silence is no longer said.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        s.pump();
+        EXPECT_GT(s.out().size(), out_before) << "the screens come again";
+        s.type("quit");
+        EXPECT_EQ(s.wait_exit(TERM_WAIT_MS), 0) << s.err();
+        const std::string after = s.err().substr(err_before);
+        EXPECT_EQ(after.find(german ? "keine Meldung" : "No report"), std::string::npos) << after;
     }
 }
 
