@@ -28,8 +28,8 @@ void print_unknown_notice(bool linetarget_wording, const SavedName& added, const
                                           : "Router contains unknown protocols, the\n",
                        stderr);
             std::fputs("definitions of which have been saved in\n", stderr);
-            std::fprintf(stderr, "%s, matching have been saved in\n", file_add_shown_name(added));
-            std::fprintf(stderr, "%s.\n", saved.path);
+            std::fprintf(stderr, "%s, matching have been saved in\n", ASCIIPrintable(file_add_shown_name(added)).c_str());
+            std::fprintf(stderr, "%s.\n", ASCIIPrintable(saved.path).c_str());
         } else {
             std::fputs(linetarget_wording ? "Der Router enthaelt undefinierte Protokolle, deren\n"
                                           : "Der Router enthaelt undefinierte Protokolls, deren\n",
@@ -37,8 +37,8 @@ void print_unknown_notice(bool linetarget_wording, const SavedName& added, const
             std::fprintf(stderr,
                          linetarget_wording ? "Definition in %s gesichert wurden. Die\n"
                                             : "Definition in %s gesichert wurden. Die \n",
-                         file_add_shown_name(added));
-            std::fprintf(stderr, "gueltigen Verbindungen wurden nach %s\n", saved.path);
+                         ASCIIPrintable(file_add_shown_name(added)).c_str());
+            std::fprintf(stderr, "gueltigen Verbindungen wurden nach %s\n", ASCIIPrintable(saved.path).c_str());
             std::fputs("gespeichert.\n", stderr);
         }
         return;
@@ -48,11 +48,11 @@ void print_unknown_notice(bool linetarget_wording, const SavedName& added, const
                                       : "Router contains unknown protocols, for which\n",
                    stderr);
         std::fputs("no definitions have been saved; matching have been saved in\n", stderr);
-        std::fprintf(stderr, "%s.\n", saved.path);
+        std::fprintf(stderr, "%s.\n", ASCIIPrintable(saved.path).c_str());
     } else {
         std::fputs("Der Router enthaelt undefinierte Protokolle, fuer die\n", stderr);
         std::fputs("keine Definition gesichert wurde. Die\n", stderr);
-        std::fprintf(stderr, "gueltigen Verbindungen wurden nach %s\n", saved.path);
+        std::fprintf(stderr, "gueltigen Verbindungen wurden nach %s\n", ASCIIPrintable(saved.path).c_str());
         std::fputs("gespeichert.\n", stderr);
     }
 }

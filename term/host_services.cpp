@@ -191,9 +191,9 @@ int ASCIISaveEmergencyCopy()
         return 0;
     }
     if (English)
-        std::fprintf(stderr, "Configuration saved to file %s\n", saved.path);
+        std::fprintf(stderr, "Configuration saved to file %s\n", ASCIIPrintable(saved.path).c_str());
     else
-        std::fprintf(stderr, "Konfiguration in der Datei %s gesichert\n", saved.path);
+        std::fprintf(stderr, "Konfiguration in der Datei %s gesichert\n", ASCIIPrintable(saved.path).c_str());
     return 1;
 }
 
@@ -216,6 +216,6 @@ int ASCIISavePartlyWritten()
         stderr,
         ASCIIMsg("The tables read before the write were saved to file %s\n",
                  "Die vor dem Schreiben gelesenen Tabellen wurden in der Datei %s gesichert\n"),
-        saved.path);
+        ASCIIPrintable(saved.path).c_str());
     return 1;
 }

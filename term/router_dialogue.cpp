@@ -296,7 +296,7 @@ void show_firmware_list()
                stderr);
     for (size_t i = 0; i < ASCIIFirmWareStrings.size(); ++i)
         std::fprintf(stderr, "  %d -> %s\n", static_cast<int>(i + 1),
-                     ASCIIFirmWareStrings[i].c_str());
+                     ASCIIPrintable(ASCIIFirmWareStrings[i]).c_str());
     ASCIINbFirmWare = static_cast<int>(ASCIIFirmWareStrings.size());
 }
 void prompt_firmware()
