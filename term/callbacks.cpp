@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "config_file.h"
 #include "globals.h"
@@ -28,7 +30,8 @@ void print_unknown_notice(bool linetarget_wording, const SavedName& added, const
                                           : "Router contains unknown protocols, the\n",
                        stderr);
             std::fputs("definitions of which have been saved in\n", stderr);
-            std::fprintf(stderr, "%s, matching have been saved in\n", ASCIIPrintable(file_add_shown_name(added)).c_str());
+            std::fprintf(stderr, "%s, matching have been saved in\n",
+                         ASCIIPrintable(file_add_shown_name(added)).c_str());
             std::fprintf(stderr, "%s.\n", ASCIIPrintable(saved.path).c_str());
         } else {
             std::fputs(linetarget_wording ? "Der Router enthaelt undefinierte Protokolle, deren\n"
@@ -38,7 +41,8 @@ void print_unknown_notice(bool linetarget_wording, const SavedName& added, const
                          linetarget_wording ? "Definition in %s gesichert wurden. Die\n"
                                             : "Definition in %s gesichert wurden. Die \n",
                          ASCIIPrintable(file_add_shown_name(added)).c_str());
-            std::fprintf(stderr, "gueltigen Verbindungen wurden nach %s\n", ASCIIPrintable(saved.path).c_str());
+            std::fprintf(stderr, "gueltigen Verbindungen wurden nach %s\n",
+                         ASCIIPrintable(saved.path).c_str());
             std::fputs("gespeichert.\n", stderr);
         }
         return;
@@ -52,7 +56,8 @@ void print_unknown_notice(bool linetarget_wording, const SavedName& added, const
     } else {
         std::fputs("Der Router enthaelt undefinierte Protokolle, fuer die\n", stderr);
         std::fputs("keine Definition gesichert wurde. Die\n", stderr);
-        std::fprintf(stderr, "gueltigen Verbindungen wurden nach %s\n", ASCIIPrintable(saved.path).c_str());
+        std::fprintf(stderr, "gueltigen Verbindungen wurden nach %s\n",
+                     ASCIIPrintable(saved.path).c_str());
         std::fputs("gespeichert.\n", stderr);
     }
 }
@@ -67,6 +72,58 @@ void report_config_fault(int error, int line, int column)
     else
         std::fprintf(stderr, ASCIIText(ASCII_T_CONFIG_FAULT), ASCIIFileErrorText(error), line,
                      column, name.c_str());
+}
+
+// The layer-2 parameters that "qorvel.pro" can define: x75 with a valid
+// modulo and window (the rule by which "qorvel.add" is written).
+bool definable(const LineTarget& line)
+{
+    const Proto2Params& p = line.proto2_params;
+    return line.proto2_code == 1 && (p.modulo == 8 || p.modulo == 128) && p.windowsize > 0 &&
+           p.windowsize < p.modulo;
+}
+
+bool same_params(const Proto2Params& a, const Proto2Params& b)
+{
+    return a.blocksize == b.blocksize && a.addr_a == b.addr_a && a.addr_b == b.addr_b &&
+           a.modulo == b.modulo && a.windowsize == b.windowsize;
+}
+
+// Names every line target without a layer-2 definition with the parameters
+// the router holds, and says what "qorvel.pro" can take for it: the line
+// that defines it (numbered as "qorvel.add" numbers them), or that no
+// definition can describe it.
+void print_unknown_targets()
+{
+    const std::string pro = ASCIIPrintable(file_data_path(PROTO_FILE));
+    std::vector<Proto2Params> numbered;  // definable sets, in the order they were met
+    for (ListNode* node = main_line_list != nullptr ? main_line_list->head : nullptr;
+         node != nullptr; node = node->next) {
+        const auto* line = static_cast<const LineTarget*>(node->element);
+        if (line == nullptr || line->proto2 != nullptr)
+            continue;
+        const Proto2Params& p = line->proto2_params;
+        const char* base = line->proto2_code == 1     ? "x75"
+                           : line->proto2_code == 2   ? "hdlc"
+                           : line->proto2_code == 255 ? "ppp"
+                                                      : nullptr;
+        std::string protocol = base != nullptr ? base : std::to_string(line->proto2_code);
+        std::fprintf(stderr, ASCIIText(ASCII_T_UNKNOWN_TARGET), ASCIIPrintable(line->host).c_str(),
+                     ASCIIPrintable(line->phone).c_str(), protocol.c_str(), p.blocksize, p.addr_a,
+                     p.addr_b, p.modulo, p.windowsize);
+        if (!definable(*line)) {
+            std::fprintf(stderr, ASCIIText(ASCII_T_UNKNOWN_NOT_DEFINABLE), pro.c_str());
+            continue;
+        }
+        size_t number = 0;
+        while (number < numbered.size() && !same_params(numbered[number], p))
+            ++number;
+        if (number == numbered.size())
+            numbered.push_back(p);
+        std::fprintf(stderr, ASCIIText(ASCII_T_UNKNOWN_DEFINITION), pro.c_str(),
+                     static_cast<int>(number + 1), p.blocksize, p.addr_a, p.addr_b, p.modulo,
+                     p.windowsize);
+    }
 }
 
 // Writes "qorvel.add" for the line targets without a definition; when there
@@ -85,11 +142,11 @@ bool handle_unknown_protocols(bool linetarget_wording)
     RouterSettings record;
     ASCIIBuildRouterRecord(&record);
     SavedName saved;
-    if (!file_save_emergency(main_line_list, main_route_list, main_filter_list, &record, &saved)) {
+    if (!file_save_emergency(main_line_list, main_route_list, main_filter_list, &record, &saved))
         ASCIIReportWriteError(ASCII_SAVE_FILE, errno);
-        return true;
-    }
-    print_unknown_notice(linetarget_wording, added, saved);
+    else
+        print_unknown_notice(linetarget_wording, added, saved);
+    print_unknown_targets();
     return true;
 }
 

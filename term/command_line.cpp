@@ -85,7 +85,8 @@ void print_usage(FILE* err, const UsageLine (&lines)[N], const char* program)
     for (const UsageLine& line : lines) {
         // Every line has at most one %s; lines without one print as they are.
         if (std::strstr(line.text, "%s") != nullptr)
-            std::fprintf(err, line.text, line.takes_variable ? EnvVarName : ASCIIPrintable(program).c_str());
+            std::fprintf(err, line.text,
+                         line.takes_variable ? EnvVarName : ASCIIPrintable(program).c_str());
         else
             std::fputs(line.text, err);
     }

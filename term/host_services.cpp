@@ -191,9 +191,11 @@ int ASCIISaveEmergencyCopy()
         return 0;
     }
     if (English)
-        std::fprintf(stderr, "Configuration saved to file %s\n", ASCIIPrintable(saved.path).c_str());
+        std::fprintf(stderr, "Configuration saved to file %s\n",
+                     ASCIIPrintable(saved.path).c_str());
     else
-        std::fprintf(stderr, "Konfiguration in der Datei %s gesichert\n", ASCIIPrintable(saved.path).c_str());
+        std::fprintf(stderr, "Konfiguration in der Datei %s gesichert\n",
+                     ASCIIPrintable(saved.path).c_str());
     return 1;
 }
 

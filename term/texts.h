@@ -132,3 +132,22 @@ constexpr ASCIITwin ASCII_T_MONITOR_BACK = {
     "The router reports again\n",
     "Der Router meldet sich wieder\n",
 };
+
+// A line target whose layer-2 parameters no definition matches, and what
+// "qorvel.pro" (its path is the first %s of the last two) can take for it.
+constexpr ASCIITwin ASCII_T_UNKNOWN_TARGET = {
+    "Line target %s (%s): %s blocksize=%u addr_a=%u addr_b=%u modulo=%u windowsize=%u\n",
+    "Verbindungsziel %s (%s): %s blocksize=%u addr_a=%u addr_b=%u modulo=%u windowsize=%u\n",
+};
+constexpr ASCIITwin ASCII_T_UNKNOWN_DEFINITION = {
+    "  to define it, add this line to %s:\n"
+    "  2:x75_%d base=x75 blocksize=%u addr_a=%u addr_b=%u modulo=%u windowsize=%u\n",
+    "  zur Definition diese Zeile in %s eintragen:\n"
+    "  2:x75_%d base=x75 blocksize=%u addr_a=%u addr_b=%u modulo=%u windowsize=%u\n",
+};
+constexpr ASCIITwin ASCII_T_UNKNOWN_NOT_DEFINABLE = {
+    "  no definition in %s can describe it: only x75 with modulo 8 or 128 and a window "
+    "below it can be defined\n",
+    "  keine Definition in %s kann es beschreiben: nur x75 mit Modulo 8 oder 128 und einem "
+    "kleineren Fenster kann definiert werden\n",
+};

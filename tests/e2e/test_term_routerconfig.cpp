@@ -412,7 +412,10 @@ TEST_F(TermRouterconfig, OnlyOneFamilyOfImagesLimitsTheModes)
 TEST_F(TermRouterconfig, HostileImageNamesAreListedEscaped)
 {
     TERM_NETWORK_REQUIRE();
-    images(1, {"2.10", "a\x1b[2J", "b\x1b" "c", "c\x1b]0;t\x07", "d\x7f\x9b", "e\nf"});
+    images(1, {"2.10", "a\x1b[2J",
+               "b\x1b"
+               "c",
+               "c\x1b]0;t\x07", "d\x7f\x9b", "e\nf"});
     PeerProcess* peer = start_peer(1, {configured_router()});
     ASSERT_NE(peer, nullptr);
     PtySession& s = start();
