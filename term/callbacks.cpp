@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "config_file.h"
 #include "globals.h"
@@ -10,6 +12,7 @@
 #include "host_services.h"
 #include "list.h"
 #include "printable.h"
+#include "progress.h"
 #include "protocols.h"
 #include "textfile.h"
 #include "texts.h"
@@ -27,8 +30,9 @@ void print_unknown_notice(bool linetarget_wording, const SavedName& added, const
                                           : "Router contains unknown protocols, the\n",
                        stderr);
             std::fputs("definitions of which have been saved in\n", stderr);
-            std::fprintf(stderr, "%s, matching have been saved in\n", file_add_shown_name(added));
-            std::fprintf(stderr, "%s.\n", saved.path);
+            std::fprintf(stderr, "%s, matching have been saved in\n",
+                         ASCIIPrintable(file_add_shown_name(added)).c_str());
+            std::fprintf(stderr, "%s.\n", ASCIIPrintable(saved.path).c_str());
         } else {
             std::fputs(linetarget_wording ? "Der Router enthaelt undefinierte Protokolle, deren\n"
                                           : "Der Router enthaelt undefinierte Protokolls, deren\n",
@@ -36,8 +40,9 @@ void print_unknown_notice(bool linetarget_wording, const SavedName& added, const
             std::fprintf(stderr,
                          linetarget_wording ? "Definition in %s gesichert wurden. Die\n"
                                             : "Definition in %s gesichert wurden. Die \n",
-                         file_add_shown_name(added));
-            std::fprintf(stderr, "gueltigen Verbindungen wurden nach %s\n", saved.path);
+                         ASCIIPrintable(file_add_shown_name(added)).c_str());
+            std::fprintf(stderr, "gueltigen Verbindungen wurden nach %s\n",
+                         ASCIIPrintable(saved.path).c_str());
             std::fputs("gespeichert.\n", stderr);
         }
         return;
@@ -47,12 +52,77 @@ void print_unknown_notice(bool linetarget_wording, const SavedName& added, const
                                       : "Router contains unknown protocols, for which\n",
                    stderr);
         std::fputs("no definitions have been saved; matching have been saved in\n", stderr);
-        std::fprintf(stderr, "%s.\n", saved.path);
+        std::fprintf(stderr, "%s.\n", ASCIIPrintable(saved.path).c_str());
     } else {
         std::fputs("Der Router enthaelt undefinierte Protokolle, fuer die\n", stderr);
         std::fputs("keine Definition gesichert wurde. Die\n", stderr);
-        std::fprintf(stderr, "gueltigen Verbindungen wurden nach %s\n", saved.path);
+        std::fprintf(stderr, "gueltigen Verbindungen wurden nach %s\n",
+                     ASCIIPrintable(saved.path).c_str());
         std::fputs("gespeichert.\n", stderr);
+    }
+}
+
+// Tells the user what is wrong with the configuration file, naming it.
+void report_config_fault(int error, int line, int column)
+{
+    const std::string name = ASCIIPrintable(ASCIIFileName);
+    if (error == CFG_CANNOT_OPEN)
+        std::fprintf(stderr, ASCIIText(ASCII_T_CONFIG_CANNOT_OPEN), name.c_str(),
+                     ASCIIFileReason(ASCIIFileName.c_str()).c_str());
+    else
+        std::fprintf(stderr, ASCIIText(ASCII_T_CONFIG_FAULT), ASCIIFileErrorText(error), line,
+                     column, name.c_str());
+}
+
+// The layer-2 parameters that "qorvel.pro" can define: x75 with a valid
+// modulo and window (the rule by which "qorvel.add" is written).
+bool definable(const LineTarget& line)
+{
+    const Proto2Params& p = line.proto2_params;
+    return line.proto2_code == 1 && (p.modulo == 8 || p.modulo == 128) && p.windowsize > 0 &&
+           p.windowsize < p.modulo;
+}
+
+bool same_params(const Proto2Params& a, const Proto2Params& b)
+{
+    return a.blocksize == b.blocksize && a.addr_a == b.addr_a && a.addr_b == b.addr_b &&
+           a.modulo == b.modulo && a.windowsize == b.windowsize;
+}
+
+// Names every line target without a layer-2 definition with the parameters
+// the router holds, and says what "qorvel.pro" can take for it: the line
+// that defines it (numbered as "qorvel.add" numbers them), or that no
+// definition can describe it.
+void print_unknown_targets()
+{
+    const std::string pro = ASCIIPrintable(file_data_path(PROTO_FILE));
+    std::vector<Proto2Params> numbered;  // definable sets, in the order they were met
+    for (ListNode* node = main_line_list != nullptr ? main_line_list->head : nullptr;
+         node != nullptr; node = node->next) {
+        const auto* line = static_cast<const LineTarget*>(node->element);
+        if (line == nullptr || line->proto2 != nullptr)
+            continue;
+        const Proto2Params& p = line->proto2_params;
+        const char* base = line->proto2_code == 1     ? "x75"
+                           : line->proto2_code == 2   ? "hdlc"
+                           : line->proto2_code == 255 ? "ppp"
+                                                      : nullptr;
+        std::string protocol = base != nullptr ? base : std::to_string(line->proto2_code);
+        std::fprintf(stderr, ASCIIText(ASCII_T_UNKNOWN_TARGET), ASCIIPrintable(line->host).c_str(),
+                     ASCIIPrintable(line->phone).c_str(), protocol.c_str(), p.blocksize, p.addr_a,
+                     p.addr_b, p.modulo, p.windowsize);
+        if (!definable(*line)) {
+            std::fprintf(stderr, ASCIIText(ASCII_T_UNKNOWN_NOT_DEFINABLE), pro.c_str());
+            continue;
+        }
+        size_t number = 0;
+        while (number < numbered.size() && !same_params(numbered[number], p))
+            ++number;
+        if (number == numbered.size())
+            numbered.push_back(p);
+        std::fprintf(stderr, ASCIIText(ASCII_T_UNKNOWN_DEFINITION), pro.c_str(),
+                     static_cast<int>(number + 1), p.blocksize, p.addr_a, p.addr_b, p.modulo,
+                     p.windowsize);
     }
 }
 
@@ -72,11 +142,11 @@ bool handle_unknown_protocols(bool linetarget_wording)
     RouterSettings record;
     ASCIIBuildRouterRecord(&record);
     SavedName saved;
-    if (!file_save_emergency(main_line_list, main_route_list, main_filter_list, &record, &saved)) {
+    if (!file_save_emergency(main_line_list, main_route_list, main_filter_list, &record, &saved))
         ASCIIReportWriteError(ASCII_SAVE_FILE, errno);
-        return true;
-    }
-    print_unknown_notice(linetarget_wording, added, saved);
+    else
+        print_unknown_notice(linetarget_wording, added, saved);
+    print_unknown_targets();
     return true;
 }
 
@@ -162,7 +232,11 @@ void ASCIIOpenRouterCB(OpenReply* reply)
                    stderr);
         break;
     case 6:
-        std::fputs(ASCIIMsg("Router does not respond\n", "Router meldet sich nicht\n"), stderr);
+        // After a password request the router's time-out was the user's.
+        if (ASCIIPasswdReq == 1)
+            std::fputs(ASCIIText(ASCII_T_PASSWORD_TOO_LATE), stderr);
+        else
+            std::fputs(ASCIIMsg("Router does not respond\n", "Router meldet sich nicht\n"), stderr);
         break;
     default:
         std::fputs(ASCIIMsg("Error: cannot open router\n", "Fehler beim Oeffnen des Routers\n"),
@@ -175,6 +249,7 @@ void ASCIIOpenRouterCB(OpenReply* reply)
 
 void ASCIIAccInterfLoadCB(ListObject* lines, ListObject* routes, ListObject* filters)
 {
+    ASCIIEndWork();
     main_line_list = lines;
     main_route_list = routes;
     main_filter_list = filters;
@@ -185,6 +260,7 @@ void ASCIIAccInterfLoadCB(ListObject* lines, ListObject* routes, ListObject* fil
 
 void ASCIIInterfLoadCB(ListObject* lines, ListObject* routes, ListObject* filters)
 {
+    ASCIIEndWork();
     main_line_list = lines;
     main_route_list = routes;
     main_filter_list = filters;
@@ -205,23 +281,36 @@ void ASCIIInterfLoadCB(ListObject* lines, ListObject* routes, ListObject* filter
         ASCIILoadF = 1;
         return;
     }
-    if (ASCIIError == CFG_CANNOT_OPEN)
-        std::fputs(
-            ASCIIMsg("Error during loading configuration. Can not open file\n",
-                     "Fehler beim Laden der Konfiguration. Datei kann nicht geoeffnet werden.\n"),
-            stderr);
-    else
-        std::fprintf(stderr,
-                     ASCIIMsg("Error %s during loading configuration. line %d column %d\n",
-                              "Fehler %s beim Laden der Konfiguration in Zeile %d Spalte %d\n"),
-                     ASCIIFileErrorText(ASCIIError), line, column);
+    report_config_fault(ASCIIError, line, column);
     ASCIIFail();
     ASCIILoadF = -1;
+}
+
+int ASCIICheckConfigFile()
+{
+    // The first router type accepts every file that any other accepts (its
+    // telephone numbers and table sizes are the least bound); the router's
+    // own type is checked again once it is known.
+    ListObject* lines = listhelp_new_line_list();
+    ListObject* routes = listhelp_new_route_list();
+    ListObject* filters = listhelp_new_filter_list();
+    int line = 0;
+    int column = 0;
+    int error =
+        file_load_config(ASCIIFileName.c_str(), &lines, &routes, &filters, &line, &column, 0);
+    for (ListObject* list : {lines, routes, filters})
+        if (list != nullptr)
+            list->ops->list_destroy(list);
+    if (error == CFG_OK)
+        return 1;
+    report_config_fault(error, line, column);
+    return 0;
 }
 
 void ASCIIWriteTables()
 {
     ASCIISetTablesWriteUnfinished(1);
+    ASCIIBeginWork(ASCIIWork::WRITING_TABLES);
     interface_save_config(main_line_list, main_line_list_copy, main_route_list,
                           main_route_list_copy, main_filter_list, main_filter_list_copy,
                           ASCIISaveConfCB);
@@ -230,6 +319,7 @@ void ASCIIWriteTables()
 void ASCIISaveConfCB(int /*count*/)
 {
     ASCIISetTablesWriteUnfinished(0);
+    ASCIIEndWork();
     ASCIISaveConfigF = 1;
 }
 

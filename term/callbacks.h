@@ -19,6 +19,11 @@ void ASCIISaveConfCB(int count);                 // linetarget: tables written
 void ASCIILineMonitorCB(LineMonitorData* data);  // one line-monitor report
 void ASCIIAccountingCB(ListObject* lines);       // accounting values arrived
 
+// linetarget: loads the configuration file named with -f to check it before
+// the router is opened; tells the user its fault and returns 0 when it
+// cannot be loaded.
+int ASCIICheckConfigFile();
+
 // linetarget: starts writing the tables loaded from the file into the router
 // (what differs from its tables as read); ASCIISaveConfCB ends it.
 void ASCIIWriteTables();

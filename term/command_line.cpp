@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "globals.h"
+#include "printable.h"
 #include "texts.h"
 
 namespace {
@@ -84,7 +85,8 @@ void print_usage(FILE* err, const UsageLine (&lines)[N], const char* program)
     for (const UsageLine& line : lines) {
         // Every line has at most one %s; lines without one print as they are.
         if (std::strstr(line.text, "%s") != nullptr)
-            std::fprintf(err, line.text, line.takes_variable ? EnvVarName : program);
+            std::fprintf(err, line.text,
+                         line.takes_variable ? EnvVarName : ASCIIPrintable(program).c_str());
         else
             std::fputs(line.text, err);
     }
@@ -101,22 +103,22 @@ void ASCIIChooseLanguage()
 void ASCIIUsage(FILE* err, const char* program)
 {
     if (English)
-        print_usage(err, usage_english, program);
+        print_usage(err, usage_english, ASCIIPrintable(program).c_str());
     else
-        print_usage(err, usage_german, program);
+        print_usage(err, usage_german, ASCIIPrintable(program).c_str());
 }
 
 void ASCIIUsageLineTarget(FILE* err, const char* program)
 {
     if (English) {
         std::fputs("missing filename to save line targets\n\n", err);
-        std::fprintf(err, "%s linetarget -f file [-ip router]\n", program);
+        std::fprintf(err, "%s linetarget -f file [-ip router]\n", ASCIIPrintable(program).c_str());
         std::fputs("       Set line targets. Specify router with -ip router. Line targets are\n",
                    err);
         std::fputs("       loaded from -f file.\n\n", err);
     } else {
         std::fputs("Dateiname zum Speichern der Verbindungsziele erwartet.\n\n", err);
-        std::fprintf(err, "%s linetarget -f file [-ip router]\n", program);
+        std::fprintf(err, "%s linetarget -f file [-ip router]\n", ASCIIPrintable(program).c_str());
         std::fputs("       Setzen der Verbindungsziele fuer einen Router. Der Router wird mit\n",
                    err);
         std::fputs("       -ip router spezifiziert. Die Verbindungsziele werden aus der\n", err);
@@ -128,11 +130,11 @@ void ASCIIUsageSaveConfig(FILE* err, const char* program)
 {
     if (English) {
         std::fputs("missing filename to save configuration\n\n", err);
-        std::fprintf(err, "%s saveconfig -f file [-ip router]\n", program);
+        std::fprintf(err, "%s saveconfig -f file [-ip router]\n", ASCIIPrintable(program).c_str());
         std::fputs("       Load router configuration and write it to file -f file.\n\n", err);
     } else {
         std::fputs("Dateiname zum Speichern der Konfiguration erwartet.\n\n", err);
-        std::fprintf(err, "%s saveconfig -f file [-ip router]\n", program);
+        std::fprintf(err, "%s saveconfig -f file [-ip router]\n", ASCIIPrintable(program).c_str());
         std::fputs(
             "       Konfiguration eines Routers lesen und speichern in der Datei -f file.\n\n",
             err);
@@ -165,20 +167,20 @@ int ASCIIParseCommandLine(int argc, char** argv, FILE* err)
             std::fprintf(err,
                          ASCIIMsg("%s: error in command line: unknown parameter: %s\n",
                                   "%s: Fehler in der Kommandozeile: unbekannter Parameter: %s\n"),
-                         program, word);
+                         ASCIIPrintable(program).c_str(), ASCIIPrintable(word).c_str());
             unknown_word = true;
         }
     }
     if (ASCIIProgram == ASCII_OP_LINETARGET && ASCIIFileName.empty()) {
-        ASCIIUsageLineTarget(err, program);
+        ASCIIUsageLineTarget(err, ASCIIPrintable(program).c_str());
         return 1;
     }
     if (ASCIIProgram == ASCII_OP_SAVECONFIG && ASCIIFileName.empty()) {
-        ASCIIUsageSaveConfig(err, program);
+        ASCIIUsageSaveConfig(err, ASCIIPrintable(program).c_str());
         return 1;
     }
     if (unknown_word || argc <= 1) {
-        ASCIIUsage(err, program);
+        ASCIIUsage(err, ASCIIPrintable(program).c_str());
         return 1;
     }
     return 0;

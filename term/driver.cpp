@@ -13,10 +13,12 @@
 #include "host_services.h"
 #include "myutil.h"
 #include "report_stream.h"
+#include "progress.h"
 #include "reports.h"
 #include "router_actions.h"
 #include "router_dialogue.h"
 #include "router_select.h"
+#include "screen_line.h"
 #include "run_end.h"
 #include "signals.h"
 #include "startup.h"
@@ -92,6 +94,7 @@ int operation_step(const char* line)
             ASCIILoadF = 0;
             highstate_start_linemon(ASCIILineMonitorCB);
             ASCIINoteLineMonitor();
+            ASCIILMStarted();
             return 1;
         }
         if (ASCIILineMonitorF == 1) {
@@ -99,6 +102,7 @@ int operation_step(const char* line)
             ASCIILMOut();
             return 1;
         }
+        ASCIILMSilenceStep();
         return 0;
     case ASCII_OP_LINETARGET:
         if (ASCIILoadF == 1) {
@@ -166,6 +170,11 @@ int ASCIIStartOperation()
     default:
         break;
     }
+    // Nothing of the router is read for a file that cannot be loaded.
+    if (ASCIIProgram == ASCII_OP_LINETARGET && !ASCIICheckConfigFile()) {
+        ASCIIExitStatus = 1;
+        return 0;
+    }
     if (ASCIIRouterIP.empty()) {
         highstate_scan_net(ASCIIScanNetCB);
         return 1;
@@ -213,6 +222,8 @@ void ASCIIMainLoop()
         if (ASCIIExit)
             break;
         int moved = ASCIIStepPass(line ? line->c_str() : nullptr);
+        ASCIIRetireBreakOffQuestion();
+        ASCIIProgressStep();
         ASCIIFlushReportStream();
         idle = events == 0 && moved == 0;
     }
@@ -221,8 +232,7 @@ void ASCIIMainLoop()
     // off as a failure would end it.
     if (ASCIIWriteUnderWay() != ASCIIWriteState::NONE)
         ASCIIBreakOff(ASCIIEndingSignal());
-    if (ASCIIBreakOffAsked())
-        std::fputs("\n", stderr);
+    ASCIIRetireBreakOffQuestion();
     ASCIILeaveHiddenInput();
     ASCIITellRouterTheEnd();
     ASCIIAccountingBrokenOff();
@@ -231,6 +241,7 @@ void ASCIIMainLoop()
 int ASCIIMain(int argc, char** argv)
 {
     ASCIIGuardStandardDescriptors();
+    ASCIIWatchStandardError();
     ASCIIChooseLanguage();
     if (ASCIIParseCommandLine(argc, argv, stderr) != 0)
         return 1;
@@ -241,7 +252,7 @@ int ASCIIMain(int argc, char** argv)
     if (ASCIIStartOperation())
         ASCIIMainLoop();
     ASCIICloseReportStream();
-    std::fflush(stderr);
+    ASCIIEndScreenLine();
     // A run ended by a signal ends by it, now that the router has been told
     // and the terminal put right.
     if (int sig = ASCIIEndingSignal())

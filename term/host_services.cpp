@@ -3,11 +3,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "config_file.h"
 #include "globals.h"
 #include "printable.h"
+#include "screen_line.h"
 #include "terminal.h"
 #include "texts.h"
 #include "timers.h"
@@ -58,6 +62,9 @@ std::optional<std::string> ASCIIReadKeyboard()
         ASCIIExit = 1;
         return std::nullopt;
     case ASCIIKeyState::LINE:
+        // Hidden typing showed no line end.
+        if (!ASCIIEchoIsOff())
+            ASCIILineTyped();
         break;
     }
     // While the router is being written, "quit" first asks whether to break
@@ -148,6 +155,22 @@ void ASCIIReportWriteError(const char* path, int error)
                  ASCIIPrintable(path).c_str(), ASCIIReason(error).c_str());
 }
 
+std::string ASCIIFileReason(const char* path)
+{
+    struct stat info {};
+    if (stat(path, &info) != 0)
+        return ASCIIReason(errno);
+    if (S_ISDIR(info.st_mode))
+        return ASCIIReason(EISDIR);
+    if (!S_ISREG(info.st_mode))
+        return std::string(": ") + ASCIIText(ASCII_T_NOT_REGULAR);
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return ASCIIReason(errno);
+    close(fd);
+    return "";
+}
+
 void ASCIIReportNoTerminal()
 {
     std::fprintf(stderr,
@@ -168,9 +191,11 @@ int ASCIISaveEmergencyCopy()
         return 0;
     }
     if (English)
-        std::fprintf(stderr, "Configuration saved to file %s\n", saved.path);
+        std::fprintf(stderr, "Configuration saved to file %s\n",
+                     ASCIIPrintable(saved.path).c_str());
     else
-        std::fprintf(stderr, "Konfiguration in der Datei %s gesichert\n", saved.path);
+        std::fprintf(stderr, "Konfiguration in der Datei %s gesichert\n",
+                     ASCIIPrintable(saved.path).c_str());
     return 1;
 }
 
@@ -193,6 +218,6 @@ int ASCIISavePartlyWritten()
         stderr,
         ASCIIMsg("The tables read before the write were saved to file %s\n",
                  "Die vor dem Schreiben gelesenen Tabellen wurden in der Datei %s gesichert\n"),
-        saved.path);
+        ASCIIPrintable(saved.path).c_str());
     return 1;
 }

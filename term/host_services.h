@@ -64,5 +64,10 @@ std::string ASCIIErrorMessage(int code);
 // why (`error`: an errno value; 0 when no reason is known).
 void ASCIIReportWriteError(const char* path, int error);
 
+// Why `path` cannot be read as a text file, as ASCIIReason words it (a
+// directory, a FIFO or device, a loop of links, no permission), or the
+// empty text when it can be opened.
+std::string ASCIIFileReason(const char* path);
+
 // Tells the user that no terminal is there to read an answer from.
 void ASCIIReportNoTerminal();

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "globals.h"
+#include "printable.h"
 #include "host_services.h"
 #include "safe_file.h"
 #include "signals.h"
@@ -73,7 +74,7 @@ int ASCIIOpenReportStream()
         ASCIIProgram == ASCII_OP_SAVECONFIG)
         return 1;
     std::fprintf(stderr, ASCIIMsg("Output directed to %s\n", "Ausgabeumlenkung nach %s\n"),
-                 ASCIIFileName.c_str());
+                 ASCIIPrintable(ASCIIFileName).c_str());
     if (!report_file.open(ASCIIFileName.c_str(), NewFileMode::Umask)) {
         ASCIIReportWriteError(ASCIIFileName.c_str(), errno);
         return 0;

@@ -1,17 +1,22 @@
 #include "reports.h"
 
 #include <cstdio>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
+
+#include <optional>
 
 #include "globals.h"
 #include "highstate.h"
 #include "list.h"
 #include "myutil.h"
 #include "printable.h"
+#include "progress.h"
 #include "report_stream.h"
+#include "screen_line.h"
 #include "terminal.h"
 #include "texts.h"
 #include "callbacks.h"
@@ -21,6 +26,13 @@ namespace {
 int screen_counter = 1;     // line-monitor screens shown so far, plus 1
 int password_prompt = 0;    // 1 while the open's password prompt waits for its line
 bool walk_running = false;  // a read and reset walk has not handed its list back
+
+using MonitorClock = std::chrono::steady_clock;
+
+bool monitor_started = false;
+MonitorClock::time_point last_report;  // the last report, or the monitor's start
+std::optional<LineMonitorData> shown;  // the report on the screen
+int silence_shown = 0;                 // seconds of silence said so far; 0: none
 
 constexpr const char* dashes_28 = "----------------------------\n";
 constexpr const char* dashes_29 = "-----------------------------\n";
@@ -84,6 +96,9 @@ void ASCIIResetReports()
     screen_counter = 1;
     password_prompt = 0;
     walk_running = false;
+    monitor_started = false;
+    shown.reset();
+    silence_shown = 0;
 }
 
 void ASCIIROVOut()
@@ -232,26 +247,53 @@ void print_accounting(ListObject* lines, int count)
     }
 }
 
+// How far the walk has come: *done line targets of *total have their
+// counters; the one it works on now, or null.
+const LineTarget* walk_state(int* done, int* total)
+{
+    *done = 0;
+    *total = 0;
+    const LineTarget* pending = nullptr;
+    for (ListNode* node = main_line_list != nullptr ? main_line_list->head : nullptr;
+         node != nullptr; node = node->next) {
+        ++*total;
+        const auto* line = static_cast<const LineTarget*>(node->element);
+        if (line == nullptr)
+            continue;
+        if (read_yet(*line) && pending == nullptr)
+            *done = *total;
+        else if (pending == nullptr)
+            pending = line;
+    }
+    return pending;
+}
+
 }  // namespace
+
+void ASCIIAccountingProgress(int* done, int* total)
+{
+    walk_state(done, total);
+}
 
 void ASCIIStartAccounting()
 {
-    if (!ASCIIReset) {
-        highstate_get_accounting(ASCIIAccountingCB, main_line_list);
-        return;
-    }
-    // Which line targets the router has reset shows in their counters.
+    // Which line targets the router has answered for shows in their counters.
     if (main_line_list != nullptr)
         for (ListNode* node = main_line_list->head; node != nullptr; node = node->next)
             if (node->element != nullptr)
                 static_cast<LineTarget*>(node->element)->counters = NOT_READ;
     walk_running = true;
-    highstate_get_acc_reset(ASCIIAccountingCB, main_line_list);
+    ASCIIBeginWork(ASCIIReset ? ASCIIWork::RESETTING_COUNTERS : ASCIIWork::READING_COUNTERS);
+    if (ASCIIReset)
+        highstate_get_acc_reset(ASCIIAccountingCB, main_line_list);
+    else
+        highstate_get_accounting(ASCIIAccountingCB, main_line_list);
 }
 
 void ASCIIAccOut()
 {
     walk_running = false;
+    ASCIIEndWork();
     print_accounting(ASCIIAccData, INT32_MAX);
     ASCIIAccData = nullptr;
     ASCIIExit = 1;
@@ -264,23 +306,14 @@ void ASCIIAccountingBrokenOff()
         ASCIIAccOut();
         return;
     }
-    if (!walk_running)
+    // Only counters that were reset are lost when the walk is not finished.
+    if (!walk_running || !ASCIIReset)
         return;
     walk_running = false;
+    ASCIIEndWork();
     int done = 0;
     int total = 0;
-    const LineTarget* pending = nullptr;
-    for (ListNode* node = main_line_list != nullptr ? main_line_list->head : nullptr;
-         node != nullptr; node = node->next) {
-        ++total;
-        const auto* line = static_cast<const LineTarget*>(node->element);
-        if (line == nullptr)
-            continue;
-        if (read_yet(*line) && pending == nullptr)
-            done = total;
-        else if (pending == nullptr)
-            pending = line;
-    }
+    const LineTarget* pending = walk_state(&done, &total);
     print_accounting(main_line_list, done);
     std::fprintf(stderr, ASCIIText(ASCII_T_WALK_BROKEN_OFF), done, total);
     if (pending != nullptr)
@@ -290,15 +323,17 @@ void ASCIIAccountingBrokenOff()
     ASCIIExitStatus = 1;
 }
 
-void ASCIILMOut()
+namespace {
+
+// One line-monitor screen; `silent_seconds` above 0 adds that no report has
+// come for so long (a screen drawn again, not a change).
+void draw_monitor(LineMonitorData data, int silent_seconds)
 {
-    if (!ASCIILMData)
-        return;
-    LineMonitorData data = *ASCIILMData;
     FILE* out = ASCIIOutFile;
     if (report_on_screen()) {
         ASCIIClearScreen();
-        std::fprintf(out, ASCIIMsg("Changes    : %d\n\n", "Aenderungen: %d\n\n"), screen_counter);
+        std::fprintf(out, ASCIIMsg("Changes    : %d\n\n", "Aenderungen: %d\n\n"),
+                     silent_seconds > 0 ? screen_counter - 1 : screen_counter);
     }
     for (LineMonitorChannel& channel : data.channel)
         if (channel.state < 0 || channel.state > 5)
@@ -314,12 +349,56 @@ void ASCIILMOut()
                  ASCIIStatusText(data.channel[1].state));
     channel_details(data.channel[1]);
     ASCIIFlushReportStream();
+    if (silent_seconds > 0)
+        std::fprintf(stderr, ASCIIText(ASCII_T_MONITOR_SILENT), silent_seconds);
 
     // A run that the screen's write has just failed asks for nothing more.
-    if (!ASCIIExit && (report_on_screen() || screen_counter == 1))
-        std::fputs(ASCIIMsg("Input (quit) --> ", "Eingabe (quit) --> "), stderr);
+    if (!ASCIIExit && (report_on_screen() || screen_counter == 1 || silent_seconds > 0))
+        ASCIIPrompt(ASCIIMsg("Input (quit) --> ", "Eingabe (quit) --> "));
+}
+
+}  // namespace
+
+void ASCIILMStarted()
+{
+    monitor_started = true;
+    last_report = MonitorClock::now();
+    silence_shown = 0;
+}
+
+void ASCIILMOut()
+{
+    if (!ASCIILMData)
+        return;
+    last_report = MonitorClock::now();
+    // Off the screen the silence was said on a line of its own.
+    if (silence_shown > 0 && !report_on_screen())
+        std::fputs(ASCIIText(ASCII_T_MONITOR_BACK), stderr);
+    silence_shown = 0;
+    shown = *ASCIILMData;
+    draw_monitor(*ASCIILMData, 0);
     ++screen_counter;
     ASCIILMData.reset();
+}
+
+void ASCIILMSilenceStep()
+{
+    if (!monitor_started || ASCIIExit)
+        return;
+    auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(MonitorClock::now() - last_report).count();
+    if (seconds < ASCII_MONITOR_SILENT_S || seconds == silence_shown)
+        return;
+    // Off the screen (a report file or pipe) it is said once, not every
+    // second.
+    if (!report_on_screen() || !shown) {
+        if (silence_shown == 0)
+            std::fprintf(stderr, ASCIIText(ASCII_T_MONITOR_SILENT), static_cast<int>(seconds));
+        silence_shown = static_cast<int>(seconds);
+        return;
+    }
+    silence_shown = static_cast<int>(seconds);
+    draw_monitor(*shown, silence_shown);
 }
 
 void ASCIIPassWDToOpen(const char* line)
@@ -332,7 +411,7 @@ void ASCIIPassWDToOpen(const char* line)
     if (line == nullptr)
         return;
     password_prompt = 0;
-    std::fputs("\n", stderr);
+    ASCIIEndScreenLine();
     ASCIIEchoOn();
     std::string typed = line;
     if (typed.size() > static_cast<size_t>(PASSWORD_LEN)) {

@@ -16,6 +16,10 @@ void ASCIIRCRouterList();
 // -reset a read and reset.
 void ASCIIStartAccounting();
 
+// How far the accounting walk has come: line targets with their counters,
+// of all.
+void ASCIIAccountingProgress(int* done, int* total);
+
 // Prints the accounting values of ASCIIAccData, forgets the list and ends
 // the run.
 void ASCIIAccOut();
@@ -29,6 +33,18 @@ void ASCIIAccountingBrokenOff();
 
 // Prints one line-monitor screen of ASCIILMData and releases it.
 void ASCIILMOut();
+
+// The line monitor has been started: its silence counts from now.
+void ASCIILMStarted();
+
+// Every pass while the line monitor runs: once no report has come for
+// ASCII_MONITOR_SILENT_S seconds, the screen says so (drawn again every
+// second with the seconds counted; off the screen, once on standard error),
+// until the next report.
+void ASCIILMSilenceStep();
+
+// Seconds without a report (three missed reports) before the screen says so.
+constexpr int ASCII_MONITOR_SILENT_S = 3;
 
 // The password prompt of an open: the first call shows the prompt and hides
 // the typing; the first later call with a line sends it as the password (a

@@ -8,6 +8,7 @@
 #include "printable.h"
 #include "records.h"
 #include "router_actions.h"
+#include "screen_line.h"
 #include "terminal.h"
 #include "texts.h"
 
@@ -129,7 +130,7 @@ void show_name()
 }
 void prompt_name()
 {
-    std::fputs(ASCIIMsg("New router name          --> ", "neuer Routername         --> "), stderr);
+    ASCIIPrompt(ASCIIMsg("New router name          --> ", "neuer Routername         --> "));
 }
 
 // A name or netmask longer than a router record holds is refused with a
@@ -166,7 +167,7 @@ void show_netmask()
 }
 void prompt_netmask()
 {
-    std::fputs(ASCIIMsg("New net mask             --> ", "neue Netzmaske           --> "), stderr);
+    ASCIIPrompt(ASCIIMsg("New net mask             --> ", "neue Netzmaske           --> "));
 }
 int answer_netmask(const std::string& line)
 {
@@ -181,7 +182,7 @@ void show_phone()
 }
 void prompt_phone()
 {
-    std::fputs(ASCIIMsg("New phone number         --> ", "neue Telefonnummer       --> "), stderr);
+    ASCIIPrompt(ASCIIMsg("New phone number         --> ", "neue Telefonnummer       --> "));
 }
 int answer_phone(const std::string& line)
 {
@@ -212,8 +213,11 @@ void show_mode()
 }
 void prompt_mode()
 {
-    std::fprintf(stderr, ASCIIMsg("New operating mode (%s) --> ", "neue Betriebsart (%s)   --> "),
-                 allowed_modes().c_str());
+    char text[80];
+    std::snprintf(text, sizeof text,
+                  ASCIIMsg("New operating mode (%s) --> ", "neue Betriebsart (%s)   --> "),
+                  allowed_modes().c_str());
+    ASCIIPrompt(text);
 }
 
 // The mode stays as it is.
@@ -273,7 +277,7 @@ void show_firmware_line()
 }
 void prompt_change_firmware()
 {
-    std::fputs(ASCIIMsg("Change firmware  (y/n)   --> ", "Firmware aendern (j/n)   --> "), stderr);
+    ASCIIPrompt(ASCIIMsg("Change firmware  (y/n)   --> ", "Firmware aendern (j/n)   --> "));
 }
 int answer_change_firmware(const std::string& line)
 {
@@ -292,13 +296,16 @@ void show_firmware_list()
                stderr);
     for (size_t i = 0; i < ASCIIFirmWareStrings.size(); ++i)
         std::fprintf(stderr, "  %d -> %s\n", static_cast<int>(i + 1),
-                     ASCIIFirmWareStrings[i].c_str());
+                     ASCIIPrintable(ASCIIFirmWareStrings[i]).c_str());
     ASCIINbFirmWare = static_cast<int>(ASCIIFirmWareStrings.size());
 }
 void prompt_firmware()
 {
-    std::fprintf(stderr, ASCIIMsg("New firmware  (1-%d)     --> ", "neue Firmware (1-%d)     --> "),
-                 ASCIINbFirmWare);
+    char text[80];
+    std::snprintf(text, sizeof text,
+                  ASCIIMsg("New firmware  (1-%d)     --> ", "neue Firmware (1-%d)     --> "),
+                  ASCIINbFirmWare);
+    ASCIIPrompt(text);
 }
 int answer_firmware(const std::string& line)
 {
@@ -317,7 +324,7 @@ int answer_firmware(const std::string& line)
 
 void prompt_change_password()
 {
-    std::fputs(ASCIIMsg("Change password  (y/n)   --> ", "Passwort aendern (j/n)   --> "), stderr);
+    ASCIIPrompt(ASCIIMsg("Change password  (y/n)   --> ", "Passwort aendern (j/n)   --> "));
 }
 int answer_change_password(const std::string& line)
 {
@@ -331,7 +338,7 @@ int answer_change_password(const std::string& line)
 void hidden_answer_done()
 {
     ASCIIEchoOn();
-    std::fputs("\n", stderr);
+    ASCIIEndScreenLine();
 }
 
 void prompt_new_password()
@@ -376,7 +383,7 @@ int answer_retype_password(const std::string& line)
 void prompt_exclusive()
 {
     std::fputs(ASCIIMsg("Configuration exclusively\n", "nur durch diesen Host\n"), stderr);
-    std::fputs(ASCIIMsg("by this host   (y/n)     --> ", "zu konfigurieren (j/n) --> "), stderr);
+    ASCIIPrompt(ASCIIMsg("by this host   (y/n)     --> ", "zu konfigurieren (j/n) --> "));
 }
 int answer_exclusive(const std::string& line)
 {
@@ -394,9 +401,8 @@ int answer_exclusive(const std::string& line)
 
 void prompt_save()
 {
-    std::fputs(
-        ASCIIMsg("Save configuration (y/n)        --> ", "Konfiguration speichern (j/n)   --> "),
-        stderr);
+    ASCIIPrompt(
+        ASCIIMsg("Save configuration (y/n)        --> ", "Konfiguration speichern (j/n)   --> "));
 }
 
 // Yes starts the actions the summary named and waits for them; "n" ends the

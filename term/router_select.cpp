@@ -9,7 +9,9 @@
 #include "host_services.h"
 #include "myutil.h"
 #include "printable.h"
+#include "progress.h"
 #include "reports.h"
+#include "screen_line.h"
 #include "startup.h"
 #include "terminal.h"
 #include "texts.h"
@@ -102,10 +104,12 @@ int ASCIISelectionStep(const char* line)
             ASCIIFail();
             return 1;
         }
-        std::fprintf(stderr,
-                     ASCIIMsg("\nSelect router ( 1 - %d ) --> ",
-                              "\neinen Router auswaehlen ( 1 - %d ) --> "),
-                     ASCIINbR);
+        char text[80];
+        std::snprintf(text, sizeof text,
+                      ASCIIMsg("\nSelect router ( 1 - %d ) --> ",
+                               "\neinen Router auswaehlen ( 1 - %d ) --> "),
+                      ASCIINbR);
+        ASCIIPrompt(text);
         prompt_shown = true;
         return 1;
     }
@@ -165,6 +169,7 @@ int ASCIIOpeningStep(const char* line)
             ASCIIFail();
             return 1;
         }
+        ASCIIBeginWork(ASCIIWork::READING_TABLES);
         interface_load_config(
             ASCIINbLines, ASCIINbRoutes, ASCIINbFilter,
             ASCIIProgram == ASCII_OP_LINETARGET ? ASCIIInterfLoadCB : ASCIIAccInterfLoadCB);

@@ -8,6 +8,7 @@
 #include "host_services.h"
 #include "reports.h"
 #include "router_actions.h"
+#include "screen_line.h"
 #include "signals.h"
 #include "terminal.h"
 #include "texts.h"
@@ -22,9 +23,8 @@ void ask_break_off()
     ASCIIEndProgressLine();
     ASCIIHoldProgress(true);
     question_open = true;
-    std::fputs(ASCIIMsg("The router is still being written. Break off anyway (y/n) --> ",
-                        "Der Router wird noch beschrieben. Trotzdem abbrechen (j/n) --> "),
-               stderr);
+    ASCIIPrompt(ASCIIMsg("The router is still being written. Break off anyway (y/n) --> ",
+                         "Der Router wird noch beschrieben. Trotzdem abbrechen (j/n) --> "));
 }
 
 void close_question()
@@ -93,16 +93,22 @@ int ASCIIBreakOffAsked()
     return question_open ? 1 : 0;
 }
 
+void ASCIIRetireBreakOffQuestion()
+{
+    if (!question_open || ASCIIWriteUnderWay() != ASCIIWriteState::NONE)
+        return;
+    close_question();
+    std::fputs(ASCIIText(ASCII_T_WRITE_ENDED_FIRST), stderr);
+}
+
 void ASCIIBreakOff(int sig)
 {
     ASCIIWriteState state = ASCIIWriteUnderWay();
     ASCIITellRouterTheEnd();
     ASCIIEndProgressLine();
     ASCIILeaveHiddenInput();
-    if (question_open) {
+    if (question_open)
         close_question();
-        std::fputs("\n", stderr);
-    }
     ASCIIExit = 1;
     if (state == ASCIIWriteState::NONE)
         return;

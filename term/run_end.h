@@ -28,6 +28,10 @@ int ASCIIOfferToBreakOff(const std::string& line);
 // 1 while that question waits for its answer.
 int ASCIIBreakOffAsked();
 
+// The write ended while the question waited: the question is withdrawn with
+// a word, so that it does not stand unanswered.
+void ASCIIRetireBreakOffQuestion();
+
 // Ends the run now, the way a failure of the router does when a write is
 // under way: the router is told (ASCIITellRouterTheEnd), the unfinished write
 // reported with "Abort...", and the run ends with status 1. `sig` is the

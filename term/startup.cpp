@@ -48,9 +48,12 @@ void ASCIIInitConfig()
     int column = 0;
     if (file_read_protocols(&line, &column) == 0) {
         std::fflush(stdout);
-        std::printf(ASCIIMsg("syntax error in protocol file: line: %d column: %d\n",
-                             "Fehler beim Lesen der Protokoll Datei: Zeile: %d Spalte: %d\n"),
-                    line, column);
+        // A file that could not be read at all has its reason said.
+        const std::string reason =
+            column == 0 ? ASCIIFileReason(file_data_path(PROTO_FILE).c_str()) : std::string();
+        std::printf(ASCIIMsg("syntax error in protocol file: line: %d column: %d%s\n",
+                             "Fehler beim Lesen der Protokoll Datei: Zeile: %d Spalte: %d%s\n"),
+                    line, column, reason.c_str());
         std::exit(1);
     }
     if (highstate_init(main_error, broadcast) != 0) {

@@ -12,6 +12,8 @@
 
 #include <string>
 
+#include "screen_line.h"
+
 namespace {
 
 // Module state: the terminal is one per process. The echo state is plain
@@ -120,7 +122,7 @@ void ASCIIHiddenPrompt(const char* prompt)
     // Hidden before the prompt shows, so nothing typed after it is seen.
     ASCIIEchoOff();
     hidden_prompt = prompt;
-    std::fputs(prompt, stderr);
+    ASCIIPrompt(prompt);
 }
 
 void ASCIITerminalBeforeStop()
@@ -137,9 +139,8 @@ void ASCIITerminalAfterContinue()
     // The shell that continued the program may have set its own mode.
     hide_typing(echo_fd);
     if (!hidden_prompt.empty()) {
-        std::fputs("\n", stderr);
-        std::fputs(hidden_prompt.c_str(), stderr);
-        std::fflush(stderr);
+        ASCIIEndScreenLine();
+        ASCIIPrompt(hidden_prompt);
     }
 }
 
@@ -147,7 +148,8 @@ void ASCIILeaveHiddenInput()
 {
     if (!echo_hidden)
         return;
-    std::fputs("\n", stderr);
+    // The hidden Enter showed no line end.
+    ASCIIEndScreenLine();
     ASCIIEchoOn();
 }
 

@@ -79,3 +79,75 @@ constexpr ASCIITwin ASCII_T_WALK_PENDING = {
     "Der Router hat moeglicherweise auch die Zaehler von %s (%s) zurueckgesetzt; ihre Werte "
     "kamen nicht an\n",
 };
+
+// Why a data file cannot be read: something other than a file stands there.
+constexpr ASCIITwin ASCII_T_NOT_REGULAR = {"not a regular file", "keine regulaere Datei"};
+
+// The configuration file of linetarget cannot be opened, or has a fault.
+constexpr ASCIITwin ASCII_T_CONFIG_CANNOT_OPEN = {
+    "Error during loading configuration. Can not open file %s%s\n",
+    "Fehler beim Laden der Konfiguration. Datei %s kann nicht geoeffnet werden%s\n",
+};
+constexpr ASCIITwin ASCII_T_CONFIG_FAULT = {
+    "Error %s during loading configuration. line %d column %d of %s\n",
+    "Fehler %s beim Laden der Konfiguration in Zeile %d Spalte %d der Datei %s\n",
+};
+
+// The write that the break-off question was about ended before the answer.
+constexpr ASCIITwin ASCII_T_WRITE_ENDED_FIRST = {
+    "The write has ended; nothing is broken off\n",
+    "Das Schreiben ist beendet; es wird nichts abgebrochen\n",
+};
+
+// The router refused the open because the password did not come in time.
+constexpr ASCIITwin ASCII_T_PASSWORD_TOO_LATE = {
+    "The router refused the connection: the password was not given in time\n",
+    "Der Router hat die Verbindung abgelehnt: das Passwort kam nicht rechtzeitig\n",
+};
+
+// The progress line.
+constexpr ASCIITwin ASCII_T_PROGRESS_READING = {
+    "Reading the router's tables ... %d s",
+    "Lese die Tabellen des Routers ... %d s",
+};
+constexpr ASCIITwin ASCII_T_PROGRESS_WRITING = {
+    "Writing the tables into the router ... %d s",
+    "Schreibe die Tabellen in den Router ... %d s",
+};
+constexpr ASCIITwin ASCII_T_PROGRESS_COUNTERS = {
+    "Reading the counters: %d of %d line targets ... %d s",
+    "Lese die Zaehler: %d von %d Gegenstellen ... %d s",
+};
+constexpr ASCIITwin ASCII_T_PROGRESS_RESETS = {
+    "Reading and resetting the counters: %d of %d line targets ... %d s",
+    "Lese und loesche die Zaehler: %d von %d Gegenstellen ... %d s",
+};
+
+// The line monitor has had no report for a while, and has one again.
+constexpr ASCIITwin ASCII_T_MONITOR_SILENT = {
+    "No report from the router for %d seconds\n",
+    "Seit %d Sekunden keine Meldung vom Router\n",
+};
+constexpr ASCIITwin ASCII_T_MONITOR_BACK = {
+    "The router reports again\n",
+    "Der Router meldet sich wieder\n",
+};
+
+// A line target whose layer-2 parameters no definition matches, and what
+// "qorvel.pro" (its path is the first %s of the last two) can take for it.
+constexpr ASCIITwin ASCII_T_UNKNOWN_TARGET = {
+    "Line target %s (%s): %s blocksize=%u addr_a=%u addr_b=%u modulo=%u windowsize=%u\n",
+    "Verbindungsziel %s (%s): %s blocksize=%u addr_a=%u addr_b=%u modulo=%u windowsize=%u\n",
+};
+constexpr ASCIITwin ASCII_T_UNKNOWN_DEFINITION = {
+    "  to define it, add this line to %s:\n"
+    "  2:x75_%d base=x75 blocksize=%u addr_a=%u addr_b=%u modulo=%u windowsize=%u\n",
+    "  zur Definition diese Zeile in %s eintragen:\n"
+    "  2:x75_%d base=x75 blocksize=%u addr_a=%u addr_b=%u modulo=%u windowsize=%u\n",
+};
+constexpr ASCIITwin ASCII_T_UNKNOWN_NOT_DEFINABLE = {
+    "  no definition in %s can describe it: only x75 with modulo 8 or 128 and a window "
+    "below it can be defined\n",
+    "  keine Definition in %s kann es beschreiben: nur x75 mit Modulo 8 oder 128 und einem "
+    "kleineren Fenster kann definiert werden\n",
+};

@@ -185,4 +185,44 @@ TEST_F(TermCounters, CountersThatCannotBeWrittenReachStandardError)
     }
 }
 
+// While standard error is the terminal, the walk shows how far it has come
+// on one line that rewrites itself, and clears it before anything else.
+TEST_F(TermCounters, ProgressOfAResetStandsOnTheTerminalOnly)
+{
+    TERM_NETWORK_REQUIRE();
+    for (bool german : {false, true}) {
+        SCOPED_TRACE(german ? "German" : "English");
+        peers_.clear();
+        PeerProcess* peer = start_router(400);
+        ASSERT_NE(peer, nullptr);
+        PtySession& s = run_argv(
+            {"/bin/sh", "-c",
+             std::string("exec '") + TERM_PROGRAM + "' accounting -reset -ip 10.77.0.2 2>/dev/tty"},
+            german);
+        const std::string progress =
+            german ? "\rLese und loesche die Zaehler: " : "\rReading and resetting the counters: ";
+        const std::string of_all = german ? " von 8 Gegenstellen ... " : " of 8 line targets ... ";
+        ASSERT_TRUE(s.wait_for(PtySession::TTY, of_all, WALK_WAIT_MS)) << s.tty();
+        ASSERT_TRUE(wait_resets(peer, 4)) << s.tty();
+        s.signal(SIGINT);
+        EXPECT_EQ(s.wait_exit(TERM_WAIT_MS), 128 + SIGINT) << s.tty();
+        const std::string tty = s.tty();
+        // The last progress line is cleared: blanks over it, and the message
+        // begins at the start of the line.
+        const std::string broken = german ? "Fehler: Abrechnung nach " : "Error: accounting broken";
+        size_t at = tty.find(broken);
+        ASSERT_NE(at, std::string::npos) << tty;
+        size_t line_start = tty.rfind(progress, at);
+        ASSERT_NE(line_start, std::string::npos) << tty;
+        std::string cleared = tty.substr(line_start + 1, at - line_start - 1);
+        size_t blanks = cleared.find("\r");
+        ASSERT_NE(blanks, std::string::npos) << cleared;
+        EXPECT_EQ(cleared.substr(blanks), "\r" + std::string(blanks, ' ') + "\r")
+            << "the progress line is blanked out: " << cleared;
+        EXPECT_EQ(s.err(), "");
+        EXPECT_EQ(s.out().find("\r"), std::string::npos) << "the report has no progress";
+        EXPECT_NE(s.out().find(charge_line(0, german)), std::string::npos) << s.out();
+    }
+}
+
 }  // namespace

@@ -81,7 +81,8 @@ TEST_F(TermFailures, FaultyLinesReachTheTerminalEscaped)
          "Routing_Data:\r\nFilter_Data:\r\n",
          "10.1.0.2 0721 myx75 null 20 0 0 0 a\\x1b[2J/b \\x1b[H/\\x1b]0;x/\\x07\n" +
              std::string(45, '-') + "^\n",
-         "Error (Wrong Password) during loading configuration. line 2 column 43\n"},
+         "Error (Wrong Password) during loading configuration. line 2 column 43 of " +
+             path("planted.cfg") + "\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,7 +120,7 @@ TEST_F(TermFailures, ProtocolFileThatCannotBeReadEndsTheStart)
     ASSERT_EQ(mkdir(path("qorvel.pro").c_str(), 0755), 0);
     PtySession& s = run({"rov"}, false, false);
     EXPECT_EQ(s.wait_exit(TERM_WAIT_MS), 1);
-    EXPECT_EQ(s.out(), "syntax error in protocol file: line: 0 column: 0\n");
+    EXPECT_EQ(s.out(), "syntax error in protocol file: line: 0 column: 0: Is a directory\n");
     EXPECT_EQ(s.err(), "");
 }
 
@@ -136,15 +137,17 @@ TEST_F(TermFailures, DataFilesThatNeverEndEndTheStartPromptly)
     };
     const Case cases[] = {
         {"definitions linked to /dev/zero", "ln -s /dev/zero qorvel.pro",
-         "syntax error in protocol file: line: 0 column: 0\n"},
+         "syntax error in protocol file: line: 0 column: 0: not a regular file\n"},
         {"definitions as a FIFO", "mkfifo qorvel.pro",
-         "syntax error in protocol file: line: 0 column: 0\n"},
+         "syntax error in protocol file: line: 0 column: 0: not a regular file\n"},
+        {"definitions as a loop of links", "ln -s qorvel.pro qorvel.pro",
+         "syntax error in protocol file: line: 0 column: 0: Too many levels of symbolic links\n"},
         {"definitions full of NULs", "head -c 1000000 /dev/zero > qorvel.pro",
          "^\nsyntax error in protocol file: line: 1 column: 1\n"},
         {"defaults linked to /dev/zero", "ln -s /dev/zero qorvel.def && mkdir qorvel.pro",
-         "syntax error in protocol file: line: 0 column: 0\n"},
+         "syntax error in protocol file: line: 0 column: 0: Is a directory\n"},
         {"defaults full of NULs", "head -c 1000000 /dev/zero > qorvel.def && mkdir qorvel.pro",
-         "syntax error in protocol file: line: 0 column: 0\n"},
+         "syntax error in protocol file: line: 0 column: 0: Is a directory\n"},
     };
     for (const Case& c : cases) {
         std::string setup = "cd '" + dir_ + "' && rm -rf qorvel.pro qorvel.def && " + c.setup;

@@ -144,7 +144,8 @@ TEST_F(TermFiles, UnknownProtocolsNoticeNamesTheFilesWritten)
     EXPECT_EQ(s.wait_exit(TERM_WAIT_MS), 1);
     // The notice with the two names in it, each the usual one and six
     // letters and digits after a dot.
-    const std::string err = s.err();
+    const std::string all = s.err();
+    const std::string err = all.substr(0, all.find("Line target "));
     const std::string add = path("qorvel.add.");
     const std::string save = "/tmp/save.cfg.";
     const std::string head =
@@ -162,29 +163,46 @@ TEST_F(TermFiles, UnknownProtocolsNoticeNamesTheFilesWritten)
     EXPECT_NE(term_read_file(save_name).find("\n10.1.0.1 "), std::string::npos) << save_name;
 }
 
-// No definition can be made of a ppp line target: the notice does not
-// claim "qorvel.add", and none is written.
+// No definition can be made of an hdlc or ppp line target: the notice does
+// not claim "qorvel.add", and none is written; the line target is named
+// with its parameters, and the user told that "qorvel.pro" cannot take it.
 TEST_F(TermFiles, UnknownProtocolsWithoutDefinitionsClaimNoFile)
 {
     TERM_NETWORK_REQUIRE();
     if (!own_tmp())
         GTEST_SKIP() << "needs the privilege to mount";
-    ASSERT_NE(start_peer(1, {router_with_unknown(255)}), nullptr);
+    const std::string pro = path("qorvel.pro");
     const struct {
+        uint32_t l2;
         bool german;
-        const char* notice;
+        std::string notice;
     } cases[] = {
-        {false,
+        {255, false,
          "Router contains unknown protocols, for which\n"
          "no definitions have been saved; matching have been saved in\n"
-         "/tmp/save.cfg.\n"},
-        {true,
+         "/tmp/save.cfg.\n"
+         "Line target 10.1.0.2 (0721002): ppp blocksize=1000 addr_a=3 addr_b=1 modulo=8 "
+         "windowsize=7\n"
+         "  no definition in " +
+             pro +
+             " can describe it: only x75 with modulo 8 or 128 and a window below it can be "
+             "defined\n"},
+        {2, true,
          "Der Router enthaelt undefinierte Protokolle, fuer die\n"
          "keine Definition gesichert wurde. Die\n"
          "gueltigen Verbindungen wurden nach /tmp/save.cfg\n"
-         "gespeichert.\n"},
+         "gespeichert.\n"
+         "Verbindungsziel 10.1.0.2 (0721002): hdlc blocksize=1000 addr_a=3 addr_b=1 modulo=8 "
+         "windowsize=7\n"
+         "  keine Definition in " +
+             pro +
+             " kann es beschreiben: nur x75 mit Modulo 8 oder 128 und einem kleineren Fenster "
+             "kann definiert werden\n"},
     };
     for (const auto& c : cases) {
+        peers_.clear();
+        std::remove("/tmp/save.cfg");
+        ASSERT_NE(start_peer(1, {router_with_unknown(c.l2)}), nullptr);
         PtySession& s = run({"accounting", "-ip", "10.77.0.2"}, c.german);
         EXPECT_EQ(s.wait_exit(TERM_WAIT_MS), 1);
         EXPECT_EQ(s.err(), c.notice);

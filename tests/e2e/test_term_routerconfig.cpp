@@ -406,6 +406,33 @@ TEST_F(TermRouterconfig, OnlyOneFamilyOfImagesLimitsTheModes)
     EXPECT_TRUE(peer->datagrams(PeerLogLine::RX, CODE_FW_REQUEST).empty());
 }
 
+// Firmware image names are text from the data directory: listed, their
+// control bytes (ESC, a window title, DEL, C1, a line end) are shown as
+// escapes and never reach the terminal as they are.
+TEST_F(TermRouterconfig, HostileImageNamesAreListedEscaped)
+{
+    TERM_NETWORK_REQUIRE();
+    images(1, {"2.10", "a\x1b[2J",
+               "b\x1b"
+               "c",
+               "c\x1b]0;t\x07", "d\x7f\x9b", "e\nf"});
+    PeerProcess* peer = start_peer(1, {configured_router()});
+    ASSERT_NE(peer, nullptr);
+    PtySession& s = start();
+    keep_addresses();
+    ask("New operating mode (", "");
+    ask(CHANGE_FW, "y");
+    ASSERT_TRUE(expect("New firmware  (1-6)     --> ")) << s.err();
+    s.type("quit");
+    s.wait_exit(TERM_WAIT_MS);
+    const std::string err = s.err();
+    for (const char* shown : {"-> a\\x1b[2J\n", "-> b\\x1bc\n", "-> c\\x1b]0;t\\x07\n",
+                              "-> d\\x7f\\x9b\n", "-> e\\x0af\n"})
+        EXPECT_NE(err.find(shown), std::string::npos) << shown << " in\n" << err;
+    for (char c : err)
+        EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7f)) << "byte " << int(c) << " reached it";
+}
+
 TEST_F(TermRouterconfig, DownloadThatCannotStartEndsWithStatus1AndLeavesTheRouter)
 {
     TERM_NETWORK_REQUIRE();

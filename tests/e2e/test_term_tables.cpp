@@ -314,7 +314,9 @@ TEST_F(TermTables, LinetargetWithAFaultyFileWritesNothing)
     PtySession& s = run({"linetarget", "-f", path("bad.cfg"), "-ip", "10.77.0.2"});
     EXPECT_EQ(s.wait_exit(TERM_WAIT_MS), 1);
     EXPECT_EQ(s.err(),
-              "Error (Wrong Phone Number) during loading configuration. line 2 column 22\n");
+              "Error (Wrong Phone Number) during loading configuration. line 2 column 22 "
+              "of " +
+                  path("bad.cfg") + "\n");
     EXPECT_EQ(s.out().rfind("10.1.0.2             07210x2", 0), 0u)
         << "the faulty line is echoed: " << s.out();
     PeerProcess& peer = *peers_.back();
@@ -332,7 +334,8 @@ TEST_F(TermTables, LinetargetWithAMissingFileGerman)
     ASSERT_NE(start_peer(1, {router(1)}), nullptr);
     PtySession& s = run({"linetarget", "-f", path("none.cfg"), "-ip", "10.77.0.2"}, true);
     EXPECT_EQ(s.wait_exit(TERM_WAIT_MS), 1);
-    EXPECT_EQ(s.err(), "Fehler beim Laden der Konfiguration. Datei kann nicht geoeffnet werden.\n");
+    EXPECT_EQ(s.err(), "Fehler beim Laden der Konfiguration. Datei " + path("none.cfg") +
+                           " kann nicht geoeffnet werden: No such file or directory\n");
 }
 
 // A name that is no regular file would be read for ever or never: it is a
@@ -353,7 +356,9 @@ TEST_F(TermTables, LinetargetWithAFileThatIsNoRegularFileEndsPromptly)
         ASSERT_EQ(system(("cd '" + dir_ + "' && rm -f in.cfg && " + c.setup).c_str()), 0) << c.name;
         PtySession& s = run({"linetarget", "-f", path("in.cfg"), "-ip", "10.77.0.2"});
         EXPECT_EQ(s.wait_exit(TERM_WAIT_MS), 1) << c.name;
-        EXPECT_EQ(s.err(), "Error during loading configuration. Can not open file\n") << c.name;
+        EXPECT_EQ(s.err(), "Error during loading configuration. Can not open file " +
+                               path("in.cfg") + ": not a regular file\n")
+            << c.name;
     }
     EXPECT_TRUE(peers_.back()->datagrams(PeerLogLine::RX, CODE_PUT_ENTRY).empty());
 }
@@ -554,12 +559,26 @@ TEST_F(TermTables, UnknownProtocolsStopTheOperationAndAreSaved)
               "Router contains unknown protocols, the\n"
               "definitions of which have been saved in\n"
               "qorvel.add, matching have been saved in\n"
-              "/tmp/save.cfg.\n");
+              "/tmp/save.cfg.\n"
+              "Line target 10.1.0.2 (0721002): x75 blocksize=1000 addr_a=3 addr_b=1 modulo=8 "
+              "windowsize=7\n"
+              "  to define it, add this line to " +
+                  path("qorvel.pro") +
+                  ":\n"
+                  "  2:x75_1 base=x75 blocksize=1000 addr_a=3 addr_b=1 modulo=8 windowsize=7\n");
     EXPECT_EQ(s.out(), "") << "no accounting report";
     EXPECT_NE(term_read_file(path("qorvel.add")).find("blocksize=1000"), std::string::npos);
     Sections t = sections_of(term_read_file("/tmp/save.cfg"));
     ASSERT_EQ(t.lines.size(), 1u);
     EXPECT_EQ(words(t.lines[0])[0], "10.1.0.1");
+    // The line the notice gives, added to "qorvel.pro", describes the line
+    // target: the accounting runs.
+    const std::string notice = s.err();
+    const std::string given = notice.substr(notice.rfind("  2:") + 2);
+    term_write_file(path("qorvel.pro"), given);
+    PtySession& again = run({"accounting", "-ip", "10.77.0.2"});
+    EXPECT_EQ(again.wait_exit(TERM_WAIT_MS), 0) << again.err();
+    EXPECT_NE(again.out().find("Router        10.1.0.2\n"), std::string::npos) << again.out();
 }
 
 TEST_F(TermTables, UnknownProtocolsBeforeALinetargetWriteNothingGerman)
@@ -578,7 +597,13 @@ TEST_F(TermTables, UnknownProtocolsBeforeALinetargetWriteNothingGerman)
               "Der Router enthaelt undefinierte Protokolle, deren\n"
               "Definition in qorvel.add gesichert wurden. Die\n"
               "gueltigen Verbindungen wurden nach /tmp/save.cfg\n"
-              "gespeichert.\n");
+              "gespeichert.\n"
+              "Verbindungsziel 10.1.0.2 (0721002): x75 blocksize=1500 addr_a=3 addr_b=1 modulo=8 "
+              "windowsize=3\n"
+              "  zur Definition diese Zeile in " +
+                  path("qorvel.pro") +
+                  " eintragen:\n"
+                  "  2:x75_1 base=x75 blocksize=1500 addr_a=3 addr_b=1 modulo=8 windowsize=3\n");
     PeerProcess& peer = *peers_.back();
     peer.stop();
     SimRouter now;

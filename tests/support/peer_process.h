@@ -45,6 +45,7 @@ public:
     // TestNetwork::wait gives it, -1 when it was not running.
     int stop();
     bool running() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }  // to stop and continue it, as a router that hangs
     const std::string& error() const { return error_; }  // why the last call failed
 
     const std::string& dir() const { return dir_; }  // the temporary directory

@@ -1,0 +1,25 @@
+// The progress line of long work: what the program is doing, how far it
+// has come where that is known (line targets done of all) and for how long.
+// It stands on standard error only while that is a terminal (screen_line),
+// rewrites itself, and is cleared before anything else is written; scripts
+// and reports never see it.
+#pragma once
+
+// The work under way.
+enum class ASCIIWork {
+    NONE,
+    READING_TABLES,      // the router's tables are read after the open
+    READING_COUNTERS,    // accounting
+    RESETTING_COUNTERS,  // accounting -reset
+    WRITING_TABLES,      // linetarget writes the file's tables
+};
+
+// The work begins now (its time counts from here).
+void ASCIIBeginWork(ASCIIWork work);
+
+// The work has ended: its progress line goes.
+void ASCIIEndWork();
+
+// Every pass of the main loop: shows the progress line anew when its text
+// changed. Work that ends within a second shows none.
+void ASCIIProgressStep();

@@ -1,0 +1,172 @@
+// What the terminal program tells the user, end to end: a configuration
+// file is checked before the router is touched; a message that follows a
+// prompt starts on a line of its own, and a question that the end of the
+// write made needless is withdrawn; a router that gave up waiting for the
+// password is said to have done so.
+#include "test_term_fixture.h"
+
+#include <sys/stat.h>
+#include <csignal>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr int CODE_OPEN = 0x1001;
+constexpr int CODE_PUT_ENTRY = 0x1017;
+
+class TermMessages : public TermE2E {};
+
+// linetarget with a file that cannot be loaded says so, naming the file,
+// before anything is asked of the router.
+TEST_F(TermMessages, ConfigurationFileIsCheckedBeforeTheRouterIsOpened)
+{
+    TERM_NETWORK_REQUIRE();
+    SimRouter r = router(1);
+    r.lines.push_back(term_x75_line(0, "10.1.0.1", "0721"));
+    PeerProcess* peer = start_peer(1, {r});
+    ASSERT_NE(peer, nullptr);
+    term_write_file(path("bad.cfg"), "Line_Targets:\n10.5.0.1 0721x x75 null 20 0 0 0\n");
+    ASSERT_EQ(mkdir(path("dir.cfg").c_str(), 0700), 0);
+    const struct {
+        std::string file;
+        bool german;
+        std::string err;
+    } cases[] = {
+        {path("nosuch.cfg"), false,
+         "Error during loading configuration. Can not open file " + path("nosuch.cfg") +
+             ": No such file or directory\n"},
+        {path("nosuch.cfg"), true,
+         "Fehler beim Laden der Konfiguration. Datei " + path("nosuch.cfg") +
+             " kann nicht geoeffnet werden: No such file or directory\n"},
+        {path("dir.cfg"), false,
+         "Error during loading configuration. Can not open file " + path("dir.cfg") +
+             ": Is a directory\n"},
+        {path("bad.cfg"), false,
+         "Error (Wrong Phone Number) during loading configuration. line 2 column 10 of " +
+             path("bad.cfg") + "\n"},
+        {path("bad.cfg"), true,
+         "Fehler (ungueltige Telefonnummer) beim Laden der Konfiguration in Zeile 2 Spalte 10 "
+         "der Datei " +
+             path("bad.cfg") + "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        PtySession& s = run({"linetarget", "-f", c.file, "-ip", "10.77.0.2"}, c.german);
+        EXPECT_EQ(s.wait_exit(TERM_WAIT_MS), 1);
+        EXPECT_EQ(s.err(), c.err);
+    }
+    EXPECT_EQ(peer->datagrams(PeerLogLine::RX, CODE_OPEN).size(), 0u) << "the router was opened";
+}
+
+// A prompt that no Enter ended (the end of the input, a router that ends the
+// wait) is followed by a message on a line of its own.
+TEST_F(TermMessages, MessageAfterAPromptStartsOnALineOfItsOwn)
+{
+    TERM_NETWORK_REQUIRE();
+    SimRouter r = router(1);
+    r.password = "secret";
+    r.lines.push_back(term_x75_line(0, "10.1.0.1", "0721"));
+    r.knobs = {"password-timeout 300", "linemon-interval 200"};
+    ASSERT_NE(start_peer(1, {r}), nullptr);
+
+    // The router gives up waiting for the password.
+    for (bool german : {false, true}) {
+        PtySession& s = run({"accounting", "-ip", "10.77.0.2"}, german);
+        EXPECT_EQ(s.wait_exit(TERM_WAIT_MS), 1);
+        EXPECT_EQ(s.err(),
+                  german ? "Router verlangt ein Passwort\n Passwort --> \nDer Router hat die "
+                           "Verbindung abgelehnt: das Passwort kam nicht rechtzeitig\n"
+                         : "This Router requires a password\n Password --> \nThe router refused "
+                           "the connection: the password was not given in time\n");
+        EXPECT_EQ(s.echo_on(), 1);
+    }
+
+    // The end of the input at a prompt of the settings dialogue ends the
+    // prompt's line, and nothing else is said.
+    PtySession& s = run({"routerconfig"});
+    ASSERT_TRUE(s.wait_for(PtySession::ERR, "( 1 - 1 ) --> ")) << s.err();
+    s.type("1");
+    ASSERT_TRUE(s.wait_for(PtySession::ERR, " Password --> ")) << s.err();
+    s.type("secret");
+    const std::string name = "New router name          --> ";
+    ASSERT_TRUE(s.wait_for(PtySession::ERR, name)) << s.err();
+    s.keys("\x04");
+    s.wait_exit(TERM_WAIT_MS);
+    const std::string err = s.err();
+    ASSERT_GE(err.size(), name.size() + 1);
+    EXPECT_EQ(err.substr(err.size() - name.size() - 1), name + "\n") << err;
+}
+
+// The break-off question that the end of the write made needless is
+// withdrawn with a word, not left standing.
+TEST_F(TermMessages, BreakOffQuestionIsWithdrawnWhenTheWriteEndsFirst)
+{
+    TERM_NETWORK_REQUIRE();
+    SimRouter r = router(1);
+    r.knobs = {"ack-delay 100"};
+    std::string text = "Line_Targets:\n";
+    for (int i = 1; i <= 8; ++i)
+        text +=
+            "10.5.0." + std::to_string(i) + " 0721" + std::to_string(i) + " x75 null 20 0 0 0\n";
+    text += "Routing_Data:\nFilter_Data:\n0.0.0.0 0.0.0.0 0.0.0.0 0.0.0.0 all 1\n";
+    term_write_file(path("in.cfg"), text);
+    for (bool german : {false, true}) {
+        peers_.clear();
+        PeerProcess* peer = start_peer(1, {r});
+        ASSERT_NE(peer, nullptr);
+        PtySession& s = run({"linetarget", "-f", path("in.cfg"), "-ip", "10.77.0.2"}, german);
+        ASSERT_TRUE(peer->wait_log(
+            [&](const PeerLogLine&) {
+                return !peer->requests(PeerLogLine::RX, CODE_PUT_ENTRY).empty();
+            },
+            TERM_WAIT_MS))
+            << s.err();
+        s.type("quit");
+        ASSERT_TRUE(s.wait_for(PtySession::ERR, "--> ", TERM_WAIT_MS)) << s.err();
+        EXPECT_EQ(s.wait_exit(TERM_WAIT_MS), 0) << s.err();
+        EXPECT_EQ(s.err(), german
+                               ? "Der Router wird noch beschrieben. Trotzdem abbrechen (j/n) --> "
+                                 "\nDas Schreiben ist beendet; es wird nichts abgebrochen\n"
+                               : "The router is still being written. Break off anyway (y/n) --> "
+                                 "\nThe write has ended; nothing is broken off\n");
+    }
+}
+
+// A line monitor whose router stops reporting says so after three missed
+// reports, counting the seconds, and says nothing of it once reports return.
+TEST_F(TermMessages, SilentLineMonitorSaysSoUntilReportsReturn)
+{
+    TERM_NETWORK_REQUIRE();
+    SimRouter r = router(1);
+    r.lines.push_back(term_x75_line(0, "10.1.0.1", "0721"));
+    r.knobs = {"linemon-interval 200"};
+    for (bool german : {false, true}) {
+        SCOPED_TRACE(german ? "German" : "English");
+        peers_.clear();
+        PeerProcess* peer = start_peer(1, {r});
+        ASSERT_NE(peer, nullptr);
+        PtySession& s = run({"linemonitor", "-ip", "10.77.0.2"}, german);
+        ASSERT_TRUE(s.wait_for(PtySession::ERR, "(quit) --> ")) << s.err();
+        ASSERT_EQ(kill(peer->pid(), SIGSTOP), 0);
+        const std::string silent3 = german ? "Seit 3 Sekunden keine Meldung vom Router\n"
+                                           : "No report from the router for 3 seconds\n";
+        const std::string silent4 = german ? "Seit 4 Sekunden keine Meldung vom Router\n"
+                                           : "No report from the router for 4 seconds\n";
+        EXPECT_TRUE(s.wait_for(PtySession::ERR, silent3)) << s.err();
+        EXPECT_TRUE(s.wait_for(PtySession::ERR, silent4)) << s.err();
+        ASSERT_EQ(kill(peer->pid(), SIGCONT), 0);
+        const size_t out_before = s.out().size();
+        const size_t err_before = s.err().size();
+        // Reports again: screens come, and the silence is no longer said.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        s.pump();
+        EXPECT_GT(s.out().size(), out_before) << "the screens come again";
+        s.type("quit");
+        EXPECT_EQ(s.wait_exit(TERM_WAIT_MS), 0) << s.err();
+        const std::string after = s.err().substr(err_before);
+        EXPECT_EQ(after.find(german ? "keine Meldung" : "No report"), std::string::npos) << after;
+    }
+}
+
+}  // namespace
