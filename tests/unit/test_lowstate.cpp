@@ -212,8 +212,8 @@ TEST_F(AckLayer, PlainSendCarriesSequenceZeroAndAwaitsNothing)
 // tick after its count, so each wait is a fine tick longer.
 TEST_F(AckLayer, UnacknowledgedMessageIsRepeatedWithADoublingTimeOutAndFailsOnTwelve)
 {
-    ASSERT_EQ(fake_host_fine_ms(), UDP_FINE_TICK_MS);
     ASSERT_EQ(send_acked(test_net_router_ip(1)), 1);
+    ASSERT_EQ(fake_host_fine_ms(), UDP_FINE_TICK_MS);
     const Bytes first = next_at(*r1);
     ASSERT_EQ(first, test_frame(0x0102, seq(1), PAYLOAD));
     constexpr int second = 1000 / UDP_FINE_TICK_MS;
