@@ -130,7 +130,6 @@ int highstate_open_router(OpenCallback fn, uint32_t address)
     // Another router's reply times say nothing about this one's, and nothing
     // of an earlier registration (a password given, copies awaited) holds.
     rtt_reset(&highstate.reply_rtt, HIGHSTATE_REPLY_RTO);
-    highstate.reply_back_off_ended = 0;
     highstate.drain_until = udp_fine_clock();
     highstate.password_given = 0;
     highstate.stale_answer = 0;

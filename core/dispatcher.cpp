@@ -397,7 +397,6 @@ int highstate_init(ErrorCallback error_fn, uint32_t broadcast)
     highstate.fw_timer = HIGHSTATE_NO_TIMER;
     highstate.drain_timer = HIGHSTATE_NO_TIMER;
     rtt_reset(&highstate.reply_rtt, HIGHSTATE_REPLY_RTO);
-    highstate.reply_back_off_ended = 0;
     return 0;
 }
 

@@ -132,9 +132,7 @@ struct HighstateContext {
     uint8_t request_data[HIGHSTATE_REQUEST_MAX];
     uint32_t request_key;     // table and index the request names (entries), else 0
     uint16_t answered_code;   // the request whose reply was accepted last ...
-    uint16_t answered_reply;  // ... the code of that reply (a copy has the same) ...
     uint16_t receiving_code;  // the code of the message being dispatched now
-    uint32_t answered_key;    // ... the table and index it named ...
     int32_t answered_copies;  // ... and 1 when it went out more than once: a late copy of its reply
                               // may follow
     uint16_t challenge;       // the password request answered (a repeated open renews it)
@@ -173,8 +171,6 @@ struct HighstateContext {
     uint8_t tables_answered[32];      // bit per table identifier: a reply for it was taken on
                                       // this connection (a late copy of one is no fault)
     RttEstimate reply_rtt;            // the open router's reply times
-    int32_t reply_back_off_ended;     // flag: the last reply to a request asked again ended the
-                                      // back-off of reply_rtt
     char password[PASSWORD_LEN + 1];  // the password given at the prompt, for a new challenge
     int32_t password_given;           // flag: the password was sent (the router may hold us)
     uint16_t answered_challenge;      // the challenge the last password reply answered ...

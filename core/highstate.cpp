@@ -297,27 +297,6 @@ void request_acked(uint32_t, uint16_t, uint16_t, const uint8_t*, int)
         take_early_reply();
 }
 
-// The reply to a request asked again came on the fine tick of the request's
-// last transmission, from a router that replies within a fine tick: it
-// answers that transmission, and the replies before were lost, not late.
-// The wait for the next reply (and for copies of this one) starts from the
-// router's own time again, not from the backed-off one, under which every
-// later loss cost four or eight seconds. As in the acknowledged layer, a
-// router that has turned slower is measured again: after such an end, the
-// next request asked again keeps its back-off.
-void end_reply_back_off_after_loss()
-{
-    bool answers_last = lowstate_sent_this_fine_tick(highstate.request_counter) &&
-                        highstate.reply_rtt.samples > 0 &&
-                        highstate.reply_rtt.srtt_ms < UDP_FINE_TICK_MS;
-    if (answers_last && !highstate.reply_back_off_ended) {
-        rtt_end_back_off(&highstate.reply_rtt, HIGHSTATE_REPLY_RTO);
-        highstate.reply_back_off_ended = 1;
-    } else {
-        highstate.reply_back_off_ended = 0;
-    }
-}
-
 }  // namespace
 
 int highstate_get_state()
@@ -438,14 +417,11 @@ void highstate_reply_arrived()
         highstate.between_counter = 0;
     }
     highstate.answered_code = highstate.request_code;
-    highstate.answered_reply = highstate.receiving_code;
-    highstate.answered_key = highstate.request_key;
     if (highstate.receiving_code == GET_ENTRY_REPLY || highstate.receiving_code == PUT_ENTRY_REPLY)
         highstate.tables_answered[highstate.table >> 3] |= uint8_t(1u << (highstate.table & 7));
     highstate.answered_copies = highstate_request_reached_twice();
     int quiet = 0;
     if (highstate.answered_copies) {
-        end_reply_back_off_after_loss();
         quiet = rtt_timeout_fine(highstate.reply_rtt);
     } else if (highstate.request_acked && !highstate.stale_answer) {
         // Only a reply to a request that went out once and was acknowledged
@@ -453,7 +429,6 @@ void highstate_reply_arrived()
         // reply may be to the earlier one).
         rtt_sample(&highstate.reply_rtt, HIGHSTATE_REPLY_RTO,
                    rtt_elapsed_ms(highstate.acked_at, udp_fine_clock()));
-        highstate.reply_back_off_ended = 0;
     }
     // On a network that brings datagrams twice, a copy of a reply that
     // names nothing could pass for the next one's: the next such request

@@ -12,9 +12,10 @@ int main_register(HostCallback callback, int descriptor);
 // once, by the UDP endpoint, for the 1-second tick.
 int main_add_timer(HostCallback callback, int seconds);
 
-// Call `callback` every `milliseconds` milliseconds for the rest of the run.
-// Called once, by the UDP endpoint, for the fine tick on which a message
-// that was not acknowledged is repeated.
+// Call `callback` once, `milliseconds` milliseconds from now. Called by the
+// UDP endpoint for its fine tick, only while something waits on it (a
+// message not yet acknowledged, a reply overdue): an idle program wakes
+// only for the 1-second tick.
 int main_add_fine_timer(HostCallback callback, int milliseconds);
 
 // The engine's error callback: a dialogue with a router failed with `code`.

@@ -19,7 +19,6 @@ struct RetransmissionCopy {
     uint32_t destination = 0;
     int transmissions = 0;  // retransmissions made so far (0 after the first send)
     uint32_t sent_at = 0;   // the clock (fine ticks) of its first transmission
-    uint32_t last_at = 0;   // ... and of its last
 };
 
 // One acknowledged message of the recent past: an acknowledgement that
@@ -50,9 +49,8 @@ struct Lowstate {
     uint32_t rtt_router = 0;                     // ... this router (0: none yet)
     SentRecord log[LOWSTATE_LOG];                // the last messages sent, newest at log_next - 1
     int log_next = 0;
-    int doubled = 0;              // acknowledgements beyond one per transmission
-    uint32_t copy_lag_fine = 0;   // the longest time between two acknowledgements of one send
-    bool back_off_ended = false;  // the last repeated message ended its back-off
+    int doubled = 0;             // acknowledgements beyond one per transmission
+    uint32_t copy_lag_fine = 0;  // the longest time between two acknowledgements of one send
 };
 
 Lowstate layer;
@@ -126,7 +124,6 @@ void estimate_for(uint32_t address)
     if (address != layer.rtt_router || layer.rtt.rto_ms == 0) {
         rtt_reset(&layer.rtt, LOWSTATE_RTO);
         layer.rtt_router = address;
-        layer.back_off_ended = false;
     }
 }
 
@@ -181,7 +178,6 @@ int send_acknowledged(uint32_t address, uint16_t code, const void* data, int len
     layer.log[layer.log_next] = SentRecord{layer.counter, address, 1, 0, 0};
     layer.log_next = (layer.log_next + 1) % LOWSTATE_LOG;
     layer.copy.sent_at = udp_fine_clock();
-    layer.copy.last_at = layer.copy.sent_at;
     layer.ack = ack;
     return transmit_copy(timer, give_up);
 }
@@ -266,26 +262,6 @@ void deliver(uint32_t sender, uint16_t code, uint16_t sequence, const uint8_t* d
         layer.last_received = sequence;
 }
 
-// The acknowledgement of a repeated message came within the fine tick of
-// its last transmission, from a router that acknowledges within a fine
-// tick: it answers that transmission, and the ones before were lost, not
-// slow. The next message then starts from the router's own time instead of
-// the backed-off one, which left it only six tries within the give-up. A
-// router that has turned slower could answer an earlier copy just then by
-// chance: the next repeated message keeps its back-off, so the one after it
-// goes out once and is measured.
-void end_back_off_after_loss()
-{
-    bool answers_last = rtt_elapsed_ms(layer.copy.last_at, udp_fine_clock()) == 0 &&
-                        layer.rtt.samples > 0 && layer.rtt.srtt_ms < UDP_FINE_TICK_MS;
-    if (answers_last && !layer.back_off_ended) {
-        rtt_end_back_off(&layer.rtt, LOWSTATE_RTO);
-        layer.back_off_ended = true;
-    } else {
-        layer.back_off_ended = false;
-    }
-}
-
 void await_ack(uint32_t sender, uint16_t code, uint16_t sequence, const uint8_t* data, int length)
 {
     if (is_ack_class(code)) {
@@ -297,13 +273,9 @@ void await_ack(uint32_t sender, uint16_t code, uint16_t sequence, const uint8_t*
             return;
         // Only a message that went out once tells how long this router takes:
         // the acknowledgement of a repeat may answer any copy.
-        if (layer.copy.transmissions == 0) {
+        if (layer.copy.transmissions == 0)
             rtt_sample(&layer.rtt, LOWSTATE_RTO,
                        rtt_elapsed_ms(layer.copy.sent_at, udp_fine_clock()));
-            layer.back_off_ended = false;
-        } else {
-            end_back_off_after_loss();
-        }
         back_to_idle();
         if (layer.ack != nullptr)
             layer.ack(sender, code, sequence, data, length);
@@ -405,14 +377,6 @@ int lowstate_transmissions()
     return layer.copy.datagram != nullptr ? layer.copy.transmissions + 1 : 0;
 }
 
-int lowstate_sent_this_fine_tick(int counter)
-{
-    return layer.copy.datagram != nullptr && counter > 0 && uint32_t(counter) == layer.counter &&
-                   layer.copy.last_at == udp_fine_clock()
-               ? 1
-               : 0;
-}
-
 int lowstate_acknowledgements()
 {
     const SentRecord* r = newest_record();
@@ -456,7 +420,6 @@ int lowstate_resend(int counter, LowstateAckCallback ack)
     layer.copy.transmissions++;
     if (SentRecord* r = newest_record())
         r->transmissions++;
-    layer.copy.last_at = udp_fine_clock();
     layer.ack = ack;
     return transmit_copy(timer, give_up);
 }
@@ -504,7 +467,6 @@ void lowstate_retransmit()
     layer.copy.transmissions++;
     if (SentRecord* r = newest_record())
         r->transmissions++;
-    layer.copy.last_at = udp_fine_clock();
     udp_send(layer.copy.destination, layer.copy.datagram, size_t(layer.copy.length));
     // The router is slower than thought, or the network lost the message:
     // either way the next repeat waits twice as long, up to

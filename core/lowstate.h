@@ -119,11 +119,6 @@ int lowstate_awaiting_ack();
 // message may have answered every copy.
 int lowstate_transmissions();
 
-// 1 when the last acknowledged message is numbered `counter` and last went
-// out on the present fine tick, else 0: what answers it now, from a router
-// that answers within a fine tick, answers that transmission.
-int lowstate_sent_this_fine_tick(int counter);
-
 // How many acknowledgements of the last acknowledged message have come (a
 // router acknowledges every arrival: more than one means the network or a
 // repeat brought it to the router more than once).

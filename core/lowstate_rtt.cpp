@@ -16,6 +16,19 @@ int32_t clamp(int32_t ms, const RttLimits& limits)
     return ms;
 }
 
+// The time-out the samples give (the initial one without samples).
+void from_samples(RttEstimate* estimate, const RttLimits& limits)
+{
+    if (estimate->samples == 0) {
+        estimate->rto_ms = clamp(limits.initial_ms, limits);
+        return;
+    }
+    int32_t spread = 4 * estimate->rttvar_ms;
+    if (spread < limits.margin_ms)
+        spread = limits.margin_ms;
+    estimate->rto_ms = clamp(estimate->srtt_ms + spread, limits);
+}
+
 }  // namespace
 
 void rtt_reset(RttEstimate* estimate, const RttLimits& limits)
@@ -39,19 +52,7 @@ void rtt_sample(RttEstimate* estimate, const RttLimits& limits, int32_t ms)
     }
     if (estimate->samples < INT32_MAX)
         ++estimate->samples;
-    rtt_end_back_off(estimate, limits);
-}
-
-void rtt_end_back_off(RttEstimate* estimate, const RttLimits& limits)
-{
-    if (estimate->samples == 0) {
-        estimate->rto_ms = clamp(limits.initial_ms, limits);
-        return;
-    }
-    int32_t spread = 4 * estimate->rttvar_ms;
-    if (spread < limits.margin_ms)
-        spread = limits.margin_ms;
-    estimate->rto_ms = clamp(estimate->srtt_ms + spread, limits);
+    from_samples(estimate, limits);
 }
 
 void rtt_back_off(RttEstimate* estimate, const RttLimits& limits)

@@ -42,10 +42,6 @@ void rtt_sample(RttEstimate* estimate, const RttLimits& limits, int32_t ms);
 // The time-out expired: the next one is twice as long, up to the ceiling.
 void rtt_back_off(RttEstimate* estimate, const RttLimits& limits);
 
-// The back-off was for a loss, not for a router slower than measured: the
-// time-out the samples give holds again (the initial one without samples).
-void rtt_end_back_off(RttEstimate* estimate, const RttLimits& limits);
-
 // The time-out in fine ticks, for a fine timer armed with this count: such a
 // timer fires on the count's next fine tick, which comes no sooner than the
 // time-out after the send.

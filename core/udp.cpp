@@ -38,7 +38,9 @@ struct Endpoint {
     int queued = 0;
     TimerSlot timers[UDP_TIMER_SLOTS];
     TimerSlot fine_timers[UDP_FINE_SLOTS];
+    bool fine_armed = false;  // the host will call udp_fine_tick
     uint32_t fine_clock = 0;  // fine ticks since the endpoint was opened
+    uint32_t ticks = 0;       // ticks since the endpoint was opened
 };
 
 Endpoint endpoint;
@@ -108,8 +110,9 @@ int udp_open(UdpReceiveFunction receive, uint16_t port)
     for (TimerSlot& slot : endpoint.fine_timers)
         slot = TimerSlot{0, nullptr};
     endpoint.fine_clock = 0;
+    endpoint.ticks = 0;
+    endpoint.fine_armed = false;
     main_add_timer(udp_timer_tick, UDP_TICK_SECONDS);
-    main_add_fine_timer(udp_fine_tick, UDP_FINE_TICK_MS);
     return 0;
 }
 
@@ -195,12 +198,37 @@ void udp_stop_timer(int slot)
 
 void udp_timer_tick()
 {
+    ++endpoint.ticks;
+    // While no fine tick runs, the clock goes on by whole ticks.
+    uint32_t at_least = endpoint.ticks * UDP_FINE_PER_TICK;
+    if (!endpoint.fine_armed && int32_t(at_least - endpoint.fine_clock) > 0)
+        endpoint.fine_clock = at_least;
     tick_in(endpoint.timers, UDP_TIMER_SLOTS);
 }
 
+namespace {
+
+// The host calls the fine tick once more when a fine timer waits for it.
+void arm_fine_tick()
+{
+    if (endpoint.fine_armed)
+        return;
+    for (const TimerSlot& slot : endpoint.fine_timers) {
+        if (slot.function != nullptr) {
+            endpoint.fine_armed = true;
+            main_add_fine_timer(udp_fine_tick, UDP_FINE_TICK_MS);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
 int udp_start_fine_timer(UdpTimerFunction function, int fine_ticks)
 {
-    return start_in(endpoint.fine_timers, UDP_FINE_SLOTS, function, fine_ticks);
+    int slot = start_in(endpoint.fine_timers, UDP_FINE_SLOTS, function, fine_ticks);
+    arm_fine_tick();
+    return slot;
 }
 
 void udp_stop_fine_timer(int slot)
@@ -210,8 +238,10 @@ void udp_stop_fine_timer(int slot)
 
 void udp_fine_tick()
 {
+    endpoint.fine_armed = false;
     ++endpoint.fine_clock;
     tick_in(endpoint.fine_timers, UDP_FINE_SLOTS);
+    arm_fine_tick();
 }
 
 uint32_t udp_fine_clock()

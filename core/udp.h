@@ -34,8 +34,9 @@ typedef void (*UdpTimerFunction)();
 extern uint32_t my_ip_addr;
 
 // Opens the endpoint on `port` (the same port is used at the peer), registers
-// the socket's watched descriptor, the 1-second tick and the fine tick with
-// the host and empties the timer tables.
+// the socket's watched descriptor and the 1-second tick with the host and
+// empties the timer tables. The fine tick is asked of the host only while
+// a fine timer is pending.
 // 0 on success; UDP_NO_OWN_ADDRESS (-1000) when this host has no address
 // (myutil_get_my_ip() is 0); else the errno of the call that failed.
 int udp_open(UdpReceiveFunction receive, uint16_t port);
@@ -73,7 +74,8 @@ int udp_start_fine_timer(UdpTimerFunction function, int fine_ticks);
 void udp_stop_fine_timer(int slot);
 void udp_fine_tick();
 
-// Fine ticks since the endpoint was opened: the back end's clock. Every time
+// Fine ticks since the endpoint was opened: the back end's clock; while no
+// fine timer is pending it goes on by whole ticks. Every time
 // the back end measures (a router's acknowledgement and reply times) is a
 // difference of two readings, so a test drives it with virtual fine ticks.
 uint32_t udp_fine_clock();

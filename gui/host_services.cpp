@@ -3,6 +3,7 @@
 #include <Xm/List.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -61,12 +62,13 @@ void main_timer(XtPointer client, XtIntervalId*)
 
 namespace {
 
-// The record's period is in milliseconds here.
+// One call, then the record goes.
 void fine_timer(XtPointer client, XtIntervalId*)
 {
     auto* record = static_cast<MainTimerRecord*>(client);
-    record->callback();
-    XtAppAddTimeOut(app_context, record->seconds, fine_timer, record);
+    HostCallback callback = record->callback;
+    std::free(record);
+    callback();
 }
 
 }  // namespace

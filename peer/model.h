@@ -163,8 +163,9 @@ struct PeerKnobs {
     uint16_t late_copy_of = 0;     // ... counting requests of this code only; 0 any
     int lose_request = 0;          // this request (counted from 1) is lost the first time it comes
     uint16_t lose_request_of = 0;  // ... counting requests of this code only; 0 any
-    int lose_reply = 0;            // the replies to this request (counted from 1) are lost
-    uint16_t lose_reply_of = 0;    // ... counting requests of this code only; 0 any
+    uint32_t count = 0;  // every counter of every line target grows by this per request handled
+    int lose_reply = 0;  // the replies to this request (counted from 1) are lost
+    uint16_t lose_reply_of = 0;  // ... counting requests of this code only; 0 any
 };
 
 // A numbered request the router took, with the replies it gave, so that a

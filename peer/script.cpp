@@ -433,6 +433,13 @@ const Keyword KEYWORDS[] = {
          *why = "expected lose-acks N [CODE]";
          return false;
      }},
+    {"count", true,
+     [](PeerRouter& r, const Args& a, std::string* why) {
+         if (one(a, why) && number(a[1], 1000000, &r.knobs.count))
+             return true;
+         *why = "expected count N";
+         return false;
+     }},
     {"sequence-start", true,
      [](PeerRouter& r, const Args& a, std::string* why) {
          if (one(a, why) && number(a[1], 0xFFFF, &r.knobs.sequence_start) &&

@@ -33,7 +33,7 @@ int main_add_timer(HostCallback callback, int seconds)
 
 int main_add_fine_timer(HostCallback callback, int milliseconds)
 {
-    return ASCIISetTimer(static_cast<double>(milliseconds) / 1000.0, 0, callback);
+    return ASCIISetTimer(static_cast<double>(milliseconds) / 1000.0, 1, callback);
 }
 
 int ASCIIDoConnectRead()

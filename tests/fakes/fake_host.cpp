@@ -3,6 +3,8 @@
 
 #include <poll.h>
 
+#include "udp.h"
+
 namespace {
 
 struct FakeHost {
@@ -70,9 +72,14 @@ void fake_host_reset()
 int fake_host_fine_tick(int n)
 {
     int delivered = 0;
-    for (int i = 0; i < n && host().fine_callback != nullptr; i++) {
-        host().fine_callback();
-        delivered++;
+    for (int i = 0; i < n; i++) {
+        // One-shot: the callback asks again when it wants the next one.
+        HostCallback callback = host().fine_callback;
+        host().fine_callback = nullptr;
+        if (callback != nullptr) {
+            callback();
+            delivered++;
+        }
     }
     return delivered;
 }
@@ -83,7 +90,7 @@ int fake_host_tick(int n)
     for (int i = 0; i < n && host().tick_callback != nullptr; i++) {
         // The fine ticks of the second come first; the last one falls on
         // the tick itself.
-        int fine = host().fine_ms > 0 ? 1000 / host().fine_ms : 0;
+        int fine = 1000 / UDP_FINE_TICK_MS;
         fake_host_fine_tick(fine);
         host().tick_callback();
         delivered++;

@@ -30,8 +30,9 @@ void fake_host_reset();
 // not added its timer).
 int fake_host_tick(int n = 1);
 
-// Calls the fine tick callback n times, without the tick; returns how many
-// were delivered.
+// n fine ticks pass, without the tick: the fine tick callback is called on
+// each for which the back end asked (it asks for one at a time); returns how
+// many were delivered.
 int fake_host_fine_tick(int n = 1);
 
 // Waits up to first_wait_ms for the registered socket to become readable,

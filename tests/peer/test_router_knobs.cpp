@@ -279,6 +279,30 @@ TEST_F(RouterKnobs, RepeatModesAnswerHandleOrOnlyAcknowledgeASecondArrival)
     }
 }
 
+// A router that counts on: every request it handles, a second handling of
+// a reset included, adds to every counter, so a second reset clears counts
+// of its own; each accounting reply is an event with the counters it gave.
+TEST_F(RouterKnobs, CountingLineTargetsGrowWithEveryRequestHandled)
+{
+    start({"count 2", "repeat process"});
+    open();
+    deliver(MSG_GET_ACCOUNTING_REQUEST, 2, {0x00, 0x00, 0x00});
+    deliver(MSG_GET_ACCOUNTING_REQUEST, 3, {0xFF, 0x00, 0x00});
+    deliver(MSG_GET_ACCOUNTING_REQUEST, 3, {0xFF, 0x00, 0x00});  // handled again
+    host.advance(1000);
+    std::vector<Sent> replies = of_code(MSG_GET_ACCOUNTING_REPLY);
+    ASSERT_EQ(replies.size(), 3u);
+    std::vector<uint32_t> charges;
+    for (const Sent& s : replies)
+        charges.push_back(WireReader{s.datagram.data() + 4, s.datagram.size() - 4}.u32(4));
+    // The open counted too: 1 + 2 (open) + 2, + 2, then 2 since the reset.
+    EXPECT_EQ(charges, (std::vector<uint32_t>{5, 7, 2}));
+    EXPECT_NE(std::find(host.events.begin(), host.events.end(),
+                        "reported read position=0 counters=5,6,7,8,9,10,11"),
+              host.events.end());
+    EXPECT_EQ(host.events_starting("reported reset position=0"), 2);
+}
+
 // An open asked again: answered, the same challenge comes again and the
 // password scrambled with it is taken; handled again, a second challenge
 // replaces the first, and a password scrambled with the first is refused.

@@ -212,8 +212,8 @@ TEST_F(AckLayer, PlainSendCarriesSequenceZeroAndAwaitsNothing)
 // tick after its count, so each wait is a fine tick longer.
 TEST_F(AckLayer, UnacknowledgedMessageIsRepeatedWithADoublingTimeOutAndFailsOnTwelve)
 {
-    ASSERT_EQ(fake_host_fine_ms(), UDP_FINE_TICK_MS);
     ASSERT_EQ(send_acked(test_net_router_ip(1)), 1);
+    ASSERT_EQ(fake_host_fine_ms(), UDP_FINE_TICK_MS);
     const Bytes first = next_at(*r1);
     ASSERT_EQ(first, test_frame(0x0102, seq(1), PAYLOAD));
     constexpr int second = 1000 / UDP_FINE_TICK_MS;
@@ -279,15 +279,17 @@ TEST_F(AckLayer, ALossToAFastRouterCostsLittle)
     EXPECT_LE(fine * UDP_FINE_TICK_MS, 300);
 }
 
-// A message lost three times goes out a fourth time, two seconds after
-// the third, and is acknowledged at once after it: the copies before were
-// lost, not slow, so the next message starts from the router's own time
-// again, and a loss of it costs as little as one before.
-TEST_F(AckLayer, AfterLossesTheNextMessageStartsFromTheRoutersOwnTime)
+// Karn: a message lost three times goes out a fourth time, and its
+// acknowledgement may answer any copy, so it is no sample; the backed-off
+// time-out stays until a message that went out once is acknowledged, and
+// from then a loss costs as little as one before.
+TEST_F(AckLayer, AfterLossesTheBackOffStaysUntilAMessageGoesOutOnce)
 {
     for (int message = 0; message < 10; message++)
         ASSERT_EQ(exchange(0), 1);
     EXPECT_EQ(exchange(0, 3), 4);
+    EXPECT_EQ(lowstate_rtt().rto_ms, LOWSTATE_BACKOFF_MS);
+    EXPECT_EQ(exchange(0), 1);
     int fine = 0;
     EXPECT_EQ(exchange(0, 1, &fine), 2);
     EXPECT_LE(fine * UDP_FINE_TICK_MS, 300);

@@ -11,11 +11,10 @@
 namespace {
 
 constexpr int BACK_OFF = -1;  // a step that is an expiry, not a sample
-constexpr int END = -2;       // a step that ends the back-off (it was a loss)
 
 struct Case {
     const char* what;
-    std::vector<int> steps;  // samples in milliseconds, BACK_OFF or END
+    std::vector<int> steps;  // samples in milliseconds, or BACK_OFF
     int srtt_ms;
     int rttvar_ms;
     int rto_ms;
@@ -33,8 +32,6 @@ TEST(RttEstimate, FollowsTheSmoothedTimeAndItsDeviationWithinTheLimits)
         {"expiries double up to the ceiling", {BACK_OFF, BACK_OFF, BACK_OFF}, 0, 0, 4000},
         {"one expiry", {BACK_OFF}, 0, 0, 2000},
         {"a sample ends the back-off", {0, BACK_OFF, BACK_OFF, 0}, 0, 0, 250},
-        {"a loss ends it without a sample", {250, BACK_OFF, BACK_OFF, END}, 250, 125, 750},
-        {"before any sample, back to the initial time-out", {BACK_OFF, END}, 0, 0, 1000},
         {"a slow router settles a margin above its time",
          {1500, 1500, 1500, 1500, 1500, 1500, 1500, 1500, 1500, 1500, 1500, 1500},
          1500,
@@ -54,8 +51,6 @@ TEST(RttEstimate, FollowsTheSmoothedTimeAndItsDeviationWithinTheLimits)
         for (int step : c.steps) {
             if (step == BACK_OFF)
                 rtt_back_off(&e, LOWSTATE_RTO);
-            else if (step == END)
-                rtt_end_back_off(&e, LOWSTATE_RTO);
             else
                 rtt_sample(&e, LOWSTATE_RTO, step);
         }

@@ -21,6 +21,12 @@ struct Arrival {
 };
 std::vector<Arrival> arrivals;
 
+int fine_fired = 0;
+void count_firing()
+{
+    ++fine_fired;
+}
+
 void on_datagram(uint32_t sender, const uint8_t* data, int length)
 {
     arrivals.push_back(Arrival{sender, Bytes(data, data + length)});
@@ -63,12 +69,25 @@ TEST_F(UdpEndpoint, OpenRegistersTheSocketAndAOneSecondTick)
     EXPECT_EQ(fake_host_tick_seconds(), 1);
 }
 
-// The fine tick repeats what was not acknowledged without waiting a whole
-// second.
-TEST_F(UdpEndpoint, OpenAlsoRegistersAQuarterSecondFineTick)
+// The fine tick runs only while a fine timer waits on it: an idle endpoint
+// wakes once a second. The clock goes on by whole ticks meanwhile.
+TEST_F(UdpEndpoint, TheFineTickRunsOnlyWhileAFineTimerWaits)
 {
-    EXPECT_EQ(fake_host_fine_ms(), UDP_FINE_TICK_MS);
     EXPECT_EQ(UDP_FINE_TICK_MS * UDP_FINE_PER_TICK, 1000);
+    EXPECT_EQ(fake_host_fine_tick(5), 0);
+    fake_host_tick(2);
+    EXPECT_EQ(udp_fine_clock(), uint32_t(2 * UDP_FINE_PER_TICK));
+    fine_fired = 0;
+    int slot = udp_start_fine_timer(count_firing, 2);
+    ASSERT_NE(slot, UDP_NO_TIMER);
+    EXPECT_EQ(fake_host_fine_ms(), UDP_FINE_TICK_MS);
+    EXPECT_EQ(fake_host_fine_tick(5), 3) << "fires on the third, then nothing waits";
+    EXPECT_EQ(fine_fired, 1);
+    EXPECT_EQ(udp_fine_clock(), uint32_t(2 * UDP_FINE_PER_TICK + 3));
+    udp_start_fine_timer(count_firing, 10);
+    udp_stop_fine_timer(udp_start_fine_timer(count_firing, 0));
+    EXPECT_EQ(fake_host_fine_tick(20), 11);
+    EXPECT_EQ(fine_fired, 2);
 }
 
 TEST_F(UdpEndpoint, DatagramsAreDeliveredWithTheirSenderInOrder)
