@@ -149,12 +149,21 @@ TEST_F(TermMessages, SilentLineMonitorSaysSoUntilReportsReturn)
         PtySession& s = run({"linemonitor", "-ip", "10.77.0.2"}, german);
         ASSERT_TRUE(s.wait_for(PtySession::ERR, "(quit) --> ")) << s.err();
         ASSERT_EQ(kill(peer->pid(), SIGSTOP), 0);
-        const std::string silent3 = german ? "Seit 3 Sekunden keine Meldung vom Router\n"
-                                           : "No report from the router for 3 seconds\n";
-        const std::string silent4 = german ? "Seit 4 Sekunden keine Meldung vom Router\n"
-                                           : "No report from the router for 4 seconds\n";
-        EXPECT_TRUE(s.wait_for(PtySession::ERR, silent3)) << s.err();
-        EXPECT_TRUE(s.wait_for(PtySession::ERR, silent4)) << s.err();
+        auto silent = [german](int seconds) {
+            const std::string n = std::to_string(seconds);
+            return german ? "Seit " + n + " Sekunden keine Meldung vom Router\n"
+                          : "No report from the router for " + n + " seconds\n";
+        };
+        EXPECT_TRUE(s.wait_for(PtySession::ERR, silent(3))) << s.err();
+        // The count goes on; the program wakes once a second, and a wake-up
+        // a little late may step from one count over the next.
+        auto counted_on = [&] {
+            return s.err().find(silent(4)) != std::string::npos ||
+                   s.err().find(silent(5)) != std::string::npos;
+        };
+        for (int waited = 0; !counted_on() && waited < TERM_WAIT_MS; waited += 100)
+            s.wait_for(PtySession::ERR, silent(5), 100);
+        EXPECT_TRUE(counted_on()) << s.err();
         ASSERT_EQ(kill(peer->pid(), SIGCONT), 0);
         const size_t out_before = s.out().size();
         const size_t err_before = s.err().size();
