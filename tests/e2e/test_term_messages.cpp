@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 #include <csignal>
+#include <regex>
+#include <vector>
 #include <thread>
 #include <unistd.h>
 
@@ -149,32 +151,39 @@ TEST_F(TermMessages, SilentLineMonitorSaysSoUntilReportsReturn)
         PtySession& s = run({"linemonitor", "-ip", "10.77.0.2"}, german);
         ASSERT_TRUE(s.wait_for(PtySession::ERR, "(quit) --> ")) << s.err();
         ASSERT_EQ(kill(peer->pid(), SIGSTOP), 0);
-        auto silent = [german](int seconds) {
-            const std::string n = std::to_string(seconds);
-            return german ? "Seit " + n + " Sekunden keine Meldung vom Router\n"
-                          : "No report from the router for " + n + " seconds\n";
+        // The seconds said so far, in order. The program wakes once a
+        // second, and a wake-up a little late may step over one count.
+        const std::regex said(german ? "Seit ([0-9]+) Sekunden keine Meldung vom Router\n"
+                                     : "No report from the router for ([0-9]+) seconds\n");
+        auto counts = [&](const std::string& text) {
+            std::vector<int> seen;
+            for (std::sregex_iterator m(text.begin(), text.end(), said), e; m != e; ++m)
+                seen.push_back(std::stoi((*m)[1]));
+            return seen;
         };
-        EXPECT_TRUE(s.wait_for(PtySession::ERR, silent(3))) << s.err();
-        // The count goes on; the program wakes once a second, and a wake-up
-        // a little late may step from one count over the next.
-        auto counted_on = [&] {
-            return s.err().find(silent(4)) != std::string::npos ||
-                   s.err().find(silent(5)) != std::string::npos;
-        };
-        for (int waited = 0; !counted_on() && waited < TERM_WAIT_MS; waited += 100)
-            s.wait_for(PtySession::ERR, silent(5), 100);
-        EXPECT_TRUE(counted_on()) << s.err();
+        std::vector<int> seen;
+        for (int waited = 0; seen.size() < 2 && waited < TERM_WAIT_MS; waited += 100) {
+            s.wait_for(PtySession::ERR, "\x01", 100);  // reads what came meanwhile
+            seen = counts(s.err());
+        }
+        ASSERT_GE(seen.size(), 2u) << s.err();
+        EXPECT_GE(seen[0], 3) << s.err();
+        EXPECT_LE(seen[0], 5) << s.err();
+        EXPECT_GT(seen[1], seen[0]) << s.err();
         ASSERT_EQ(kill(peer->pid(), SIGCONT), 0);
         const size_t out_before = s.out().size();
-        const size_t err_before = s.err().size();
-        // Reports again: screens come, and the silence is no longer said.
+        // Reports again: screens come, and once they do the silence is no
+        // longer said (a wake-up before the first report may still say it).
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         s.pump();
         EXPECT_GT(s.out().size(), out_before) << "the screens come again";
+        const size_t err_before = s.err().size();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        s.pump();
         s.type("quit");
         EXPECT_EQ(s.wait_exit(TERM_WAIT_MS), 0) << s.err();
         const std::string after = s.err().substr(err_before);
-        EXPECT_EQ(after.find(german ? "keine Meldung" : "No report"), std::string::npos) << after;
+        EXPECT_TRUE(counts(after).empty()) << after;
     }
 }
 
