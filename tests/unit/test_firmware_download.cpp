@@ -389,6 +389,19 @@ TEST_F(FirmwareDownload, AnEarlierDownloadsTimerNeverReportsInALaterOne)
     }
 }
 
+// Every chunk takes a 16-bit number: an image of more chunks than there are
+// numbers is not started at all (the image stays the caller's).
+TEST_F(FirmwareDownload, AnImagePastTheLastChunkNumberIsNotStarted)
+{
+    FirmwareImage* image = small_image(size_t{FIRMWARE_MAX_SIZE} + 1);
+    EXPECT_EQ(highstate_firmware_download(on_done, image, kHw1, ip1(), on_progress), 0);
+    EXPECT_EQ(highstate_get_state(), HIGHSTATE_IDLE);
+    fake_host_tick(50);
+    EXPECT_TRUE(r1->quiet());
+    EXPECT_TRUE(errors().empty());
+    file_free_firmware(image);
+}
+
 TEST_F(FirmwareDownload, LostChunkEndsThroughTheTransport)
 {
     FirmwareImage* image = small_image(1200);
