@@ -15,6 +15,7 @@ using Clock = std::chrono::steady_clock;
 ASCIIWork work = ASCIIWork::NONE;
 Clock::time_point started;
 std::string shown;  // the text of the progress line standing, if any
+int percent = -1;   // of a download; -1 before the first chunk
 
 std::string progress_text(int seconds)
 {
@@ -27,6 +28,14 @@ std::string progress_text(int seconds)
         break;
     case ASCIIWork::WRITING_TABLES:
         std::snprintf(text, sizeof text, ASCIIText(ASCII_T_PROGRESS_WRITING), seconds);
+        break;
+    case ASCIIWork::DOWNLOADING:
+        if (percent < 0)
+            std::snprintf(text, sizeof text, ASCIIText(ASCII_T_PROGRESS_PREPARING), seconds);
+        else if (percent < 100)
+            std::snprintf(text, sizeof text, ASCIIText(ASCII_T_PROGRESS_LOADING), percent, seconds);
+        else
+            std::snprintf(text, sizeof text, ASCIIText(ASCII_T_PROGRESS_RESTART), seconds);
         break;
     case ASCIIWork::READING_COUNTERS:
     case ASCIIWork::RESETTING_COUNTERS:
@@ -48,6 +57,13 @@ void ASCIIBeginWork(ASCIIWork next)
 {
     work = next;
     started = Clock::now();
+    percent = -1;
+}
+
+void ASCIIWorkPercent(int sent)
+{
+    percent = sent;
+    ASCIIProgressStep();
 }
 
 void ASCIIEndWork()

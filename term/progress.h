@@ -12,6 +12,7 @@ enum class ASCIIWork {
     READING_COUNTERS,    // accounting
     RESETTING_COUNTERS,  // accounting -reset
     WRITING_TABLES,      // linetarget writes the file's tables
+    DOWNLOADING,         // routerconfig loads a firmware image (a reset first)
 };
 
 // The work begins now (its time counts from here).
@@ -19,6 +20,10 @@ void ASCIIBeginWork(ASCIIWork work);
 
 // The work has ended: its progress line goes.
 void ASCIIEndWork();
+
+// The share of a download sent so far, in percent (100: all sent, the
+// router's restart is awaited).
+void ASCIIWorkPercent(int percent);
 
 // Every pass of the main loop: shows the progress line anew when its text
 // changed. Work that ends within a second shows none.

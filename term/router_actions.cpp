@@ -11,7 +11,9 @@
 #include "list.h"
 #include "myutil.h"
 #include "printable.h"
+#include "progress.h"
 #include "reports.h"
+#include "screen_line.h"
 #include "texts.h"
 
 namespace {
@@ -126,6 +128,7 @@ void start_download()
 {
     ASCIIDoDownLoadF = 0;
     std::fputs(ASCIIMsg("Starting firmware download\n", "Beginne Firmwaredownload\n"), stderr);
+    ASCIIBeginWork(ASCIIWork::DOWNLOADING);
     // A version the record cannot hold whole would name another image.
     bool started = ASCIIFirmWare.size() <= static_cast<size_t>(FIRMWARE_LEN);
     if (started) {
@@ -145,6 +148,7 @@ void start_download()
     }
     if (!started) {
         // Nothing was sent: the router keeps what it has.
+        ASCIIEndWork();
         ASCIIDLInP = 0;
         report_download_failure();
         ASCIIFail();
@@ -265,6 +269,11 @@ void ASCIIPutRDataCB(int /*status*/)
 
 void ASCIIGetPCB(int percent)
 {
+    // On a terminal the progress line says it, with the time it takes.
+    if (ASCIIProgressPossible()) {
+        ASCIIWorkPercent(percent);
+        return;
+    }
     if (progress_held)
         return;
     std::fprintf(stderr, "\r%3d %%", percent);
@@ -279,6 +288,9 @@ void ASCIIDLCB(ScanAnswer* /*answer*/)
 {
     ASCIIDoDownLoadF = 1;
     ASCIIDLInP = 0;
+    ASCIIEndWork();
+    // The percentages' line (and the wait's words after it) has no line end.
+    const char* ready = ASCIIMsg("\nReady\n", "\nFertig\n");
+    std::fputs(progress_line_open ? ready : ready + 1, stderr);
     progress_line_open = false;
-    std::fputs(ASCIIMsg("\nReady\n", "\nFertig\n"), stderr);
 }

@@ -105,7 +105,7 @@ void ASCIILineTyped()
 
 int ASCIIShowProgress(const std::string& text)
 {
-    if (!watching || last == Last::PROMPT || !isatty(STDERR_FILENO))
+    if (last == Last::PROMPT || !ASCIIProgressPossible())
         return 0;
     std::string line = "\r" + text;
     if (text.size() < progress_width)
@@ -114,6 +114,11 @@ int ASCIIShowProgress(const std::string& text)
     progress_width = text.size();
     last = Last::PROGRESS;
     return 1;
+}
+
+int ASCIIProgressPossible()
+{
+    return watching && isatty(STDERR_FILENO) ? 1 : 0;
 }
 
 void ASCIIClearProgress()

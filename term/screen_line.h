@@ -26,6 +26,9 @@ void ASCIILineTyped();
 // nothing is shown. Returns 1 when it was shown.
 int ASCIIShowProgress(const std::string& text);
 
+// 1 when a progress line can be shown (standard error is a terminal).
+int ASCIIProgressPossible();
+
 // Clears the progress line, if one stands.
 void ASCIIClearProgress();
 

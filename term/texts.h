@@ -151,3 +151,15 @@ constexpr ASCIITwin ASCII_T_UNKNOWN_NOT_DEFINABLE = {
     "  keine Definition in %s kann es beschreiben: nur x75 mit Modulo 8 oder 128 und einem "
     "kleineren Fenster kann definiert werden\n",
 };
+constexpr ASCIITwin ASCII_T_PROGRESS_PREPARING = {
+    "Firmware download: preparing the router ... %d s",
+    "Firmwaredownload: Router wird vorbereitet ... %d s",
+};
+constexpr ASCIITwin ASCII_T_PROGRESS_LOADING = {
+    "Firmware download: %d %% sent ... %d s",
+    "Firmwaredownload: %d %% gesendet ... %d s",
+};
+constexpr ASCIITwin ASCII_T_PROGRESS_RESTART = {
+    "Firmware download: all sent, waiting for the router to respond ... %d s",
+    "Firmwaredownload: alles gesendet, warte auf Meldung vom Router ... %d s",
+};

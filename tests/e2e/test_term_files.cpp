@@ -20,7 +20,7 @@ protected:
     bool own_tmp()
     {
         const std::string defaults = term_read_file(path("qorvel.def"));
-        if (!private_tmpfs("/tmp", "mode=1777") || mkdir(dir_.c_str(), 0700) != 0)
+        if (!private_tmp() || mkdir(dir_.c_str(), 0700) != 0)
             return false;
         term_write_file(path("qorvel.def"), defaults);
         return true;

@@ -92,10 +92,9 @@ protected:
 
     std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
-    // Mounts a tmpfs at `where` in a mount namespace of this test's own
-    // process, which the program started later shares; false without the
-    // privilege. It is gone again after the test.
-    bool private_tmpfs(const std::string& where, const char* options)
+    // Gives this test's process a mount namespace of its own, which the
+    // program started later shares; false without the privilege.
+    bool own_mounts()
     {
         if (!private_mounts_) {
             if (unshare(CLONE_NEWNS) != 0 ||
@@ -103,9 +102,25 @@ protected:
                 return false;
             private_mounts_ = true;
         }
-        if (mount("none", where.c_str(), "tmpfs", 0, options) != 0)
+        return true;
+    }
+
+    // Mounts a tmpfs at `where` in that namespace; gone again after the test.
+    bool private_tmpfs(const std::string& where, const char* options)
+    {
+        if (!own_mounts() || mount("none", where.c_str(), "tmpfs", 0, options) != 0)
             return false;
         mounted_.push_back(where);
+        return true;
+    }
+
+    // A new empty /tmp of this test's own, in which the trees the test runs
+    // from stay in sight; gone again after the test.
+    bool private_tmp()
+    {
+        if (!own_mounts() || !test_cover_tmp())
+            return false;
+        mounted_.push_back("/tmp");
         return true;
     }
 

@@ -511,6 +511,41 @@ TEST_F(TermRouterconfig, SlowPermanentTypeChangeResetsAndDownloadsWithEmptyTable
     EXPECT_TRUE(now.filters.empty());
 }
 
+// With standard error on the terminal, the download shows one progress
+// line (what it does, the percentage sent, the seconds) in place of the
+// bare percentages, and clears it before "Ready".
+TEST_F(TermRouterconfig, SlowDownloadShowsItsProgressOnTheTerminal)
+{
+    TERM_NETWORK_REQUIRE();
+    both_families();
+    SimRouter r = router(1);
+    r.configured = false;
+    r.knobs = {"ack-delay 5"};
+    PeerProcess* peer = start_peer(1, {r});
+    ASSERT_NE(peer, nullptr);
+    PtySession& s = run_argv(
+        {"/bin/sh", "-c", std::string("exec '") + TERM_PROGRAM + "' routerconfig 2>/dev/tty"});
+    const std::pair<const char*, const char*> dialogue[] = {
+        {"( 1 - 1 ) --> ", "1"}, {NAME, "10.77.0.20"}, {NETMASK, ""},
+        {PHONE, "0305555"},      {MODE_ALL, ""},       {"(1-2)     --> ", "2"},
+        {CHANGE_PW, "n"},        {EXCLUSIVE, "n"},     {SAVE, "y"},
+    };
+    for (const auto& step : dialogue) {
+        ASSERT_TRUE(s.wait_for(PtySession::TTY, step.first)) << step.first << " in\n" << s.tty();
+        s.type(step.second);
+    }
+    EXPECT_EQ(s.wait_exit(DOWNLOAD_WAIT_MS), 0) << s.tty();
+    const std::string tty = s.tty();
+    EXPECT_NE(tty.find("\rFirmware download: "), std::string::npos) << tty;
+    EXPECT_NE(tty.find(" % sent ... "), std::string::npos) << tty;
+    EXPECT_EQ(tty.find("\r 50 %"), std::string::npos) << "no bare percentages";
+    const size_t ready = tty.find("Ready\r\n");
+    ASSERT_NE(ready, std::string::npos) << tty;
+    EXPECT_EQ(tty[ready - 1], '\r') << "Ready stands at the start of the cleared line";
+    EXPECT_EQ(s.err(), "");
+    ASSERT_TRUE(peer->wait_event("r1", "restarted address=10.77.0.20"));
+}
+
 TEST_F(TermRouterconfig, SlowRouterWithoutConfigurationGetsItsImageWithoutReset)
 {
     TERM_NETWORK_REQUIRE();

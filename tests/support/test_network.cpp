@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -204,31 +205,97 @@ std::string test_net_dotted(uint32_t address)
            std::to_string((address >> 8) & 0xFF) + "." + std::to_string(address & 0xFF);
 }
 
+namespace {
+
+// The folders under /tmp that the tests need to see again once /tmp is
+// covered: the source and build trees, when they lie there (a checkout under
+// /tmp). Each is the tree's top folder under /tmp, opened before the cover.
+struct KeptTree {
+    std::string path;  // "/tmp/<name>"
+    int fd;            // O_PATH descriptor of the folder outside
+};
+
+std::vector<KeptTree> trees_under_tmp()
+{
+    std::vector<KeptTree> kept;
+    for (const char* tree : {QORVEL_SOURCE_DIR, QORVEL_BUILD_DIR}) {
+        char real[PATH_MAX];
+        if (realpath(tree, real) == nullptr || std::strncmp(real, "/tmp/", 5) != 0)
+            continue;
+        std::string top(real);
+        size_t end = top.find('/', 5);
+        if (end != std::string::npos)
+            top.resize(end);
+        bool known = false;
+        for (const KeptTree& k : kept)
+            known = known || k.path == top;
+        if (known)
+            continue;
+        int fd = open(top.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0)
+            kept.push_back({top, fd});
+    }
+    return kept;
+}
+
+// Binds each tree back to its name in the new /tmp and closes its
+// descriptor; false (errno set) when one could not be bound.
+bool bind_trees_back(std::vector<KeptTree>* kept)
+{
+    bool ok = true;
+    for (KeptTree& k : *kept) {
+        const std::string from = "/proc/self/fd/" + std::to_string(k.fd);
+        if (ok && (mkdir(k.path.c_str(), 0700) != 0 ||
+                   mount(from.c_str(), k.path.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0))
+            ok = false;
+        int error = errno;
+        close(k.fd);
+        errno = error;
+    }
+    kept->clear();
+    return ok;
+}
+
+}  // namespace
+
+bool test_cover_tmp(std::string* why)
+{
+    std::string failure;
+    // The machine's X sockets and the trees, to be reached again once /tmp
+    // is covered.
+    int outside = open(X_SOCKETS, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const std::vector<int> displays = outside >= 0 ? x_displays() : std::vector<int>();
+    std::vector<KeptTree> trees = trees_under_tmp();
+    if (mount("tmpfs", "/tmp", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") != 0) {
+        failure = std::string("cannot mount a tmpfs on /tmp: ") + std::strerror(errno);
+    } else if (mkdir(X_SOCKETS, 01777) != 0 || chmod(X_SOCKETS, 01777) != 0) {
+        failure = std::string("cannot make ") + X_SOCKETS + ": " + std::strerror(errno);
+    } else {
+        for (int display : displays) {
+            if (!keep_x_server(outside, display)) {
+                failure = "cannot keep X display :" + std::to_string(display) + ": " +
+                          std::strerror(errno);
+                break;
+            }
+        }
+    }
+    if (!bind_trees_back(&trees) && failure.empty())
+        failure = std::string("cannot bind the source and build trees back into /tmp: ") +
+                  std::strerror(errno);
+    if (outside >= 0)
+        close(outside);
+    if (!failure.empty() && why != nullptr)
+        *why = failure;
+    return failure.empty();
+}
+
 bool test_private_tmp(std::string* why)
 {
     static int state = 0;  // 0 untried, 1 done, -1 failed
     static std::string failure;
     if (state == 0) {
-        if (own_mount_namespace(&failure)) {
-            // The machine's X sockets, to be reached again once /tmp is covered.
-            int outside = open(X_SOCKETS, O_PATH | O_DIRECTORY | O_CLOEXEC);
-            const std::vector<int> displays = outside >= 0 ? x_displays() : std::vector<int>();
-            if (mount("tmpfs", "/tmp", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") != 0) {
-                failure = std::string("cannot mount a tmpfs on /tmp: ") + std::strerror(errno);
-            } else if (mkdir(X_SOCKETS, 01777) != 0 || chmod(X_SOCKETS, 01777) != 0) {
-                failure = std::string("cannot make ") + X_SOCKETS + ": " + std::strerror(errno);
-            } else {
-                for (int display : displays) {
-                    if (!keep_x_server(outside, display)) {
-                        failure = "cannot keep X display :" + std::to_string(display) + ": " +
-                                  std::strerror(errno);
-                        break;
-                    }
-                }
-            }
-            if (outside >= 0)
-                close(outside);
-        }
+        if (own_mount_namespace(&failure))
+            test_cover_tmp(&failure);
         state = failure.empty() ? 1 : -1;
     }
     if (state < 0 && why != nullptr)

@@ -145,10 +145,17 @@ private:
 };
 
 // Moves the process, once, into a mount namespace of its own with an empty
-// tmpfs on /tmp (and the X sockets of servers already running outside);
+// tmpfs on /tmp (and the X sockets of servers already running outside, and
+// the source and build trees when they lie under /tmp);
 // false (with the reason) where that cannot be done. Anything made in /tmp
 // before is out of sight afterwards.
 bool test_private_tmp(std::string* why = nullptr);
+
+// Covers /tmp (in a mount namespace the process already has of its own)
+// with an empty tmpfs, and binds back what the tests still need there: the X
+// sockets of servers running outside, and the source and build trees when
+// they lie under /tmp. False (with the reason) when that fails.
+bool test_cover_tmp(std::string* why = nullptr);
 
 // Gives the whole test binary a private /tmp before its first test, and
 // skips every test where that cannot be done.

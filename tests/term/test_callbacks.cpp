@@ -195,8 +195,10 @@ TEST_F(Callbacks, DownloadDoneEndsTheEmergencyWindow)
     ASCIIDoDownLoadF = 0;
     English = 0;
     Capture err(2);
+    // The percentages' line gets its line end first.
+    ASCIIGetPCB(40);
     ASCIIDLCB(nullptr);
-    EXPECT_EQ(err.text(), "\nFertig\n");
+    EXPECT_EQ(err.text(), "\r 40 %\nFertig\n");
     EXPECT_EQ(ASCIIDLInP, 0);
     EXPECT_EQ(ASCIIDoDownLoadF, 1);
 }

@@ -222,11 +222,22 @@ std::set<std::string> x_sockets(int tmp)
 
 // The /tmp of a test binary's own: what a program of the network writes
 // there the test reads as plain /tmp, the machine's /tmp never sees it, and
-// the X servers that ran outside are still there. In a child, since the
+// the X servers that ran outside and the source and build trees are still
+// there. In a child, since the
 // move is for the rest of the process.
 TEST(PrivateTmp, ProgramsOfTheNetworkShareItAndTheMachineNeverSeesIt)
 {
-    enum Outcome { kDone, kNoTmp, kNoNetwork, kNotWritten, kNotRead, kSeenOutside, kNoX, kAgain };
+    enum Outcome {
+        kDone,
+        kNoTmp,
+        kNoNetwork,
+        kNotWritten,
+        kNotRead,
+        kSeenOutside,
+        kNoX,
+        kNoTrees,
+        kAgain
+    };
     const char* const meaning[] = {"done",
                                    "no private /tmp",
                                    "no network",
@@ -234,6 +245,7 @@ TEST(PrivateTmp, ProgramsOfTheNetworkShareItAndTheMachineNeverSeesIt)
                                    "the test does not see what the program wrote",
                                    "the machine's /tmp got the file",
                                    "an X server of the machine is out of reach",
+                                   "the source or build tree is out of reach",
                                    "a second call made another /tmp"};
     const std::string probe = "qorvel-private-tmp-" + std::to_string(getpid());
     const pid_t child = fork();
@@ -268,6 +280,10 @@ TEST(PrivateTmp, ProgramsOfTheNetworkShareItAndTheMachineNeverSeesIt)
                 access(lock.c_str(), F_OK) != 0)
                 _exit(kNoX);
         }
+        // A checkout under /tmp runs its tests from there.
+        if (access(QORVEL_SOURCE_DIR "/CMakeLists.txt", F_OK) != 0 ||
+            access(QORVEL_BUILD_DIR "/CMakeCache.txt", F_OK) != 0)
+            _exit(kNoTrees);
         if (!test_private_tmp() || access(("/tmp/" + probe).c_str(), F_OK) != 0)
             _exit(kAgain);
         _exit(kDone);
