@@ -31,8 +31,7 @@
 
 constexpr int HIGHSTATE_REPLY_TICKS = 30;  // wait for a reply after its acknowledgement
 constexpr int HIGHSTATE_READ_RETRIES = 8;  // re-asks of one entry the router answers wrongly
-constexpr int HIGHSTATE_REASK_TICKS =
-    1;  // the firmware request is broadcast again on every 2nd tick without its reply
+constexpr int HIGHSTATE_REASK_TICKS = 1;  // the firmware request: broadcast again every 2nd tick
 constexpr int HIGHSTATE_REASKS = 6;          // a request is asked again at most this often, within
                                              // HIGHSTATE_REPLY_TICKS
 constexpr int HIGHSTATE_REOPENS = 2;         // opens asked again after a refusal that may answer a
@@ -265,14 +264,15 @@ uint32_t highstate_entry_key(uint8_t table, uint16_t index);
 // Sends a numbered request to `address` that awaits a reply; the wait ends
 // through the protocol error path with STATUS_TIMEOUT when the reply has not
 // come HIGHSTATE_REPLY_TICKS after the acknowledgement. A repeatable request
-// is sent again (a new number, the same payload) HIGHSTATE_REASK_TICKS+1
-// ticks after each acknowledgement without its reply, HIGHSTATE_REASKS
-// times at most. `key` names what the request is about, so that a late copy
-// of its reply is known after the next request has gone out. After an
-// exchange whose request the router may have had more than once, the next
-// request of the same kind (but an entry read) is held until copies of that
-// reply have had time to come (the router's reply time-out), and goes out
-// from a timer then. Returns the
+// is asked again, as `repeat` says, when its reply is overdue for this
+// router after an acknowledgement (HIGHSTATE_REPLY_RTO, backed off on every
+// ask), HIGHSTATE_REASKS times at most. `key` names what the request is
+// about, so that a late copy of its reply is known after the next request
+// has gone out. After an exchange whose request the router may have had
+// more than once, and on a network seen to double after every exchange
+// whose reply names nothing, the next request of the same kind (but an
+// entry read) is held until copies of that reply have had time to come,
+// and goes out from a timer then. Returns the
 // acknowledged send's result (-1: failed, already reported), or 0 when the
 // request is held.
 int highstate_send_request(uint32_t address, uint16_t code, const void* data, int length,

@@ -71,6 +71,12 @@ int drain_left()
 void request_acked(uint32_t, uint16_t, uint16_t, const uint8_t*, int);
 void reask_timeout();
 
+void forget_early_replies()
+{
+    highstate.early_held = 0;
+    highstate.replaced_count = 0;
+}
+
 // The reply kept from before the acknowledgement goes to the dispatcher,
 // which now takes it as the reply after it.
 void take_early_reply()
@@ -93,8 +99,7 @@ int send_kept_request()
     // A reply kept for the request as it was asked before may answer it, but
     // the new request must first be known to have arrived: a copy of the
     // previous reply could stand in for it. Only the reply to it counts.
-    highstate.early_held = 0;
-    highstate.replaced_count = 0;
+    forget_early_replies();
     int result = lowstate_send(highstate.request_addr, highstate.request_code,
                                highstate.request_length > 0 ? highstate.request_data : nullptr,
                                highstate.request_length, 1, request_acked);
@@ -150,8 +155,7 @@ void ask_with_read_between()
     uint8_t payload[GET_ENTRY_REQUEST_LEN];
     int n = msg_pack_get_entry(payload, sizeof payload, table, 0);
     highstate.request_acked = 0;
-    highstate.early_held = 0;
-    highstate.replaced_count = 0;
+    forget_early_replies();
     int result =
         lowstate_send(highstate.request_addr, GET_ENTRY_REQUEST, payload, n, 1, between_acked);
     if (result > 0) {
@@ -474,7 +478,7 @@ void highstate_drop_operation()
     highstate.reopens = 0;
     highstate.between_key = 0;
     highstate.copy_watch = nullptr;
-    highstate.replaced_count = 0;
+    forget_early_replies();
     std::memset(highstate.tables_answered, 0, sizeof highstate.tables_answered);
     highstate.put_echo = 0;
     highstate.put_echo_key = 0;
