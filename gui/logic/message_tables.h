@@ -231,6 +231,11 @@ std::string message_format(int n, ...);
     X(MaybeResetWithoutConfiguration, /* the reset itself failed on its way */ \
       "The Router May Have Been Reset And Be Without Configuration", \
       "Der Router wurde m\366glicherweise zur\374ckgesetzt\nund hat dann keine Konfiguration") \
+    X(FirmwareNotTaken, /* the router came back, but not with the image sent */ \
+      "Error During Firmwaredownload:\nThe Router Came Back With Its Old Firmware;\n" \
+      "The New Firmware Was Not Loaded", \
+      "Fehler w\344hrend des Firmwaredownloads:\nDer Router meldet sich mit seiner alten " \
+      "Firmware;\ndie neue Firmware wurde nicht geladen") \
     X(NoAnswer, /* the router stopped acknowledging or replying */ \
       "Router Does Not Answer - Connection Closed", "Router antwortet nicht - Verbindung beendet") \
     X(CountersDoubtful, /* in place of message 54: host, telephone number */ \
@@ -238,6 +243,15 @@ std::string message_format(int n, ...);
       "Twice\n\n\n", \
       "Hostname   : %s\nTelefonnr. : %s\n\nZ\344hler zweifelhaft: Der Router hat sie " \
       "m\366glicherweise zweimal zur\374ckgesetzt\n\n\n") \
+    X(CountersAtLeast, /* after message 54's telephone number: values are lower bounds */ \
+      "At Least These Counts (The Router May Have Reset Them Twice):\n", \
+      "Mindestens diese Z\344hlerst\344nde (der Router hat sie m\366glicherweise zweimal " \
+      "zur\374ckgesetzt):\n") \
+    X(CountersNotSaved, /* over counters reset earlier: router name */ \
+      "Counters Reset On %s, Not Saved Yet:\n\n", \
+      "Zur\374ckgesetzte Z\344hler von %s, noch nicht gesichert:\n\n") \
+    X(CountersNewest, /* over the newest reading below them: router name */ \
+      "Counters Read Now From %s:\n\n", "Jetzt gelesene Z\344hler von %s:\n\n") \
     X(DownloadUnknownProtocols, /* line targets without protocol definition */ \
       "Line Targets With Unknown Protocols\n" \
       "Cannot Be Written Into The Firmware\n" \
