@@ -259,6 +259,19 @@ std::string message_format(int n, ...);
       "Verbindungen mit unbekannten Protokollen\n" \
       "k\366nnen nicht in die Firmware geschrieben werden\n" \
       "Firmwaredownload nicht gestartet") \
+    X(DownloadErasesTables, /* empty tables for a new permanent-connection type */ \
+      "The New Permanent Connection Needs Empty Tables:\n" \
+      "The Download Erases Every Line Target, Route And Filter Rule", \
+      "Die neue Festverbindung braucht leere Tabellen:\n" \
+      "Der Download l\366scht alle Verbindungen, Routen und Filterregeln") \
+    X(DownloadLeavesOut, /* continued by a line per line target */ \
+      "No Definition Describes The Protocols Of These Line Targets;\n" \
+      "They Cannot Be Written Into The Firmware And Will Be Lost:", \
+      "Keine Definition beschreibt die Protokolle dieser Verbindungen;\n" \
+      "sie k\366nnen nicht in die Firmware geschrieben werden und gehen verloren:") \
+    X(DownloadAnyway, "Start The Firmwaredownload All The Same?", \
+      "Firmwaredownload trotzdem starten?") \
+    X(DownloadNotStarted, "Firmwaredownload Not Started", "Firmwaredownload nicht gestartet") \
     X(DownloadNotAccepted, /* the router refused to be opened again */ \
       "Cannot Start Firmwaredownload:\nThe Router Does Not Accept The Connection", \
       "Firmwaredownload nicht m\366glich:\nDer Router nimmt die Verbindung nicht an") \
