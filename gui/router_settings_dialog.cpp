@@ -753,6 +753,10 @@ void rconfig_download_again()
         give_up(download_left_out_refusal(left_out));
         return;
     }
+    if (!image_present(settings)) {
+        give_up(message_text(MSG_NO_FIRMWARE_FILE));
+        return;
+    }
     if (!main_tables_loaded() || highstate_get_state() == HIGHSTATE_CONNECTED) {
         start_download_again();
         return;
