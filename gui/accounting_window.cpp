@@ -11,6 +11,7 @@
 #include <string>
 
 #include "accounting_text.h"
+#include "counters_shown.h"
 #include "dialog_builders.h"
 #include "dialog_entry_points.h"
 #include "dialog_registry.h"
@@ -69,6 +70,15 @@ ResetReading reset_reading;
 // The router name of the counters shown after a failed read-and-reset (the
 // failure handling forgets the selected router).
 std::string failed_router;
+
+// The readings on the window; reset counters stay until saved.
+CountersShown shown;
+
+void show_reading(const std::string& text, const std::string& router, bool reset)
+{
+    counters_show(shown, text, router, reset);
+    report_text_set(XmVANTEROWidgets->AccountingText, counters_text(shown));
+}
 
 Widget menu_bar(Widget form)
 {
@@ -169,7 +179,7 @@ void window_closed(Widget, XtPointer, XtPointer)
     reset_reading.router.clear();
     if (text.empty())
         return;  // nothing was reset; the text shown before stays
-    report_text_set(XmVANTEROWidgets->AccountingText, text);
+    show_reading(text, failed_router, true);
     XtAppAddTimeOut(app_context, 0, show_failed_reading, nullptr);
 }
 
@@ -273,10 +283,17 @@ void AccountingCB(Widget, XtPointer client, XtPointer)
     }
 }
 
+void accounting_text_saved()
+{
+    counters_saved(shown);
+}
+
 void cbfunc_accounting(ListObject* lines)
 {
     helpfunc_create_layout(Dialog::AccountingDialog);
-    if (lines != nullptr && lines == reset_reading.lines) {
+    const bool reset = lines != nullptr && lines == reset_reading.lines;
+    const std::string router = reset ? reset_reading.router : helpfunc_selected_box.name;
+    if (reset) {
         take_counters(lines);
         list_dispose(&reset_reading.lines);
         reset_reading.router.clear();
@@ -284,10 +301,9 @@ void cbfunc_accounting(ListObject* lines)
     }
     // Otherwise the list handed back is main_line_list itself, now with its
     // counters: the main window's reading walks it directly.
-    WidgetTable* t = XmVANTEROWidgets;
     // After a read and reset, counters the router may have reset twice are
-    // said to be doubtful instead of shown (a plain read marks none).
-    report_text_set(t->AccountingText, accounting_text(lines, highstate_counters_doubtful));
+    // marked as lower bounds (a plain read marks none).
+    show_reading(accounting_text(lines, highstate_counters_doubtful), router, reset);
     helpfunc_popdown(Dialog::ScanDialog);
     helpfunc_popup(Dialog::AccountingDialog);
     set_reading_actions(main_line_list != nullptr);

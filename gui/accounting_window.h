@@ -19,3 +19,8 @@ enum AccountingAction : int {
 // The menu entries' and buttons' callback; every action is ignored while
 // the busy flag is set (a reading runs).
 void AccountingCB(Widget widget, XtPointer client, XtPointer call);
+
+// The file dialog has written the window's text: counters that the router
+// has reset are now kept in a file, and leave the window with the next
+// reading.
+void accounting_text_saved();

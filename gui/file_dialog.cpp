@@ -11,6 +11,7 @@
 #include <string>
 
 #include "accounting_file.h"
+#include "accounting_window.h"
 #include "config_file.h"
 #include "dialog_builders.h"
 #include "dialog_entry_points.h"
@@ -105,18 +106,22 @@ void load_config(const std::string& file)
 
 void save_config(const std::string& file)
 {
+    int error = 0;
     if (file_save_config(file.c_str(), main_line_list, main_route_list, main_filter_list,
-                         &helpfunc_selected_box.cfg) == 0)
-        error_box(message_text(MSG_CANNOT_WRITE_FILE));
+                         &helpfunc_selected_box.cfg, &error) == 0)
+        error_box(file_write_failure_text(error).c_str());
 }
 
 void save_accounting(const std::string& file)
 {
     char* text = XmTextGetString(XmVANTEROWidgets->AccountingText);
-    const int written = file_save_accounting(file.c_str(), text != nullptr ? text : "");
+    int error = 0;
+    const int written = file_save_accounting(file.c_str(), text != nullptr ? text : "", &error);
     XtFree(text);
     if (written == 0)
-        error_box(message_text(MSG_CANNOT_WRITE_FILE));
+        error_box(file_write_failure_text(error).c_str());
+    else
+        accounting_text_saved();
 }
 
 // Whether what a mode works on is still there: the tables (a failure of

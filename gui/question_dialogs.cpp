@@ -2,8 +2,10 @@
 // the failure handling when the router could not take a new configuration
 // (table full, flash memory not writable), offers the firmware download with
 // that configuration instead; "Question2Dialog" asks before a router is
-// given an address outside the local network. Both show the question mark,
-// the question, Yes and No (the default).
+// given an address outside the local network, and before a firmware
+// download that would lose entries of the router (what, and where their
+// copy went). Both show the question mark, the question, Yes and No (the
+// default).
 #include "question_dialogs.h"
 
 #include <Xm/Form.h>
@@ -99,6 +101,20 @@ void question_raised(Widget, XtPointer, XtPointer)
     rconfig_question_raised();
 }
 
+// The subnet question as the resources give it, for the times the dialog
+// asks it after it asked about a download.
+XmString subnet_question = nullptr;
+
+void question2_raised(Widget, XtPointer, XtPointer)
+{
+    Widget message = XmVANTEROWidgets->Question2DialogMessage;
+    const std::string text = rconfig_question2_text();
+    if (!text.empty())
+        helpfunc_set_label(message, text.c_str());
+    else if (subnet_question != nullptr)
+        XtVaSetValues(message, XmNlabelString, subnet_question, nullptr);
+}
+
 }  // namespace
 
 Widget QuestionDialogLayout(Widget parent, WidgetTable* table)
@@ -124,6 +140,8 @@ Widget Question2DialogLayout(Widget parent, WidgetTable* table)
     QuestionWidgets w = question_children(
         form, {"Question2DialogIconLabel", "Question2DialogMessage", "Question2DialogYes",
                "Question2DialogNo", 25, QUESTION_ACTION_SUBNET_YES, QUESTION_ACTION_SUBNET_NO});
+    XtVaGetValues(w.message, XmNlabelString, &subnet_question, nullptr);
+    XtAddCallback(XtParent(form), XmNpopupCallback, question2_raised, nullptr);
     table->Question2DialogMessage = w.message;
     table->Question2DialogYes = w.yes;
     table->Question2DialogNo = w.no;
@@ -147,6 +165,8 @@ void QuestionCB(Widget, XtPointer client, XtPointer)
         break;
     case QUESTION_ACTION_SUBNET_YES: {
         helpfunc_popdown(Dialog::Question2Dialog);
+        if (rconfig_download_confirmed())
+            break;
         // The settings dialog took no input meanwhile; read it again all the
         // same, as OK does, and apply without asking again.
         RouterSettings proposal{};
@@ -164,6 +184,7 @@ void QuestionCB(Widget, XtPointer client, XtPointer)
     }
     case QUESTION_ACTION_SUBNET_NO:
         helpfunc_popdown(Dialog::Question2Dialog);
+        rconfig_download_declined();
         break;
     default:
         break;

@@ -21,13 +21,16 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
+#include "config_file.h"
 #include "dialog_builders.h"
 #include "dialog_entry_points.h"
 #include "dialog_registry.h"
 #include "display_services.h"
 #include "display_texts.h"
 #include "download_mark.h"
+#include "download_question.h"
 #include "firmware_dialog.h"
 #include "firmware_image.h"
 #include "firmware_versions.h"
@@ -472,6 +475,7 @@ void RConfigCB(Widget, XtPointer client, XtPointer)
         helpfunc_popup(Dialog::SetPWDialog);
         break;
     case RCONFIG_ACTION_OK: {
+        rconfig_download_declined();  // a question left by a failure is no longer asked
         RouterSettings proposal{};
         RConfigCheck check = read_and_check(&proposal);
         if (check.code > 0)
@@ -499,19 +503,6 @@ void RConfigCB(Widget, XtPointer client, XtPointer)
 
 namespace {
 
-// Own texts of the download's refusals, in the language of the messages.
-bool unknown_protocols(ListObject* lines)
-{
-    if (lines == nullptr)
-        return false;
-    for (ListNode* node = lines->head; node != nullptr; node = node->next) {
-        const auto* target = static_cast<const LineTarget*>(node->element);
-        if (target != nullptr && (target->proto2 == nullptr || target->proto3 == nullptr))
-            return true;
-    }
-    return false;
-}
-
 bool image_present(const RouterSettings& settings)
 {
     std::string path = file_firmware_path(settings.isdn_mode, settings.firmware);
@@ -520,27 +511,14 @@ bool image_present(const RouterSettings& settings)
            S_ISREG(info.st_mode);
 }
 
-// Why a download cannot start, or "" when it can.
-std::string download_refusal(const RouterSettings& settings, ListObject* lines)
-{
-    if (unknown_protocols(lines))
-        // The patcher leaves out line targets without both definitions: the
-        // router would lose them without a word.
-        return added_text(AddedText::DownloadUnknownProtocols);
-    if (!image_present(settings))
-        return message_text(MSG_NO_FIRMWARE_FILE);
-    return std::string();
-}
-
 // Starts a download with the tables given (all null: none); the busy notice
-// at x 605 (`right`) or 100. False, with the message shown where `report`,
-// when it cannot start.
+// at x 605 (`right`) or 100. False, with the reason in *why, when it cannot
+// start.
 bool start_download(const RouterSettings& settings, ListObject* lines, ListObject* routes,
                     ListObject* filters, int right, std::string* why)
 {
-    std::string refusal_text = download_refusal(settings, lines);
-    if (!refusal_text.empty()) {
-        *why = refusal_text;
+    if (!image_present(settings)) {
+        *why = message_text(MSG_NO_FIRMWARE_FILE);
         return false;
     }
     helpfunc_scan_popup(message_text(MSG_DOWNLOAD_STARTS), right, 1);
@@ -558,6 +536,59 @@ bool start_download(const RouterSettings& settings, ListObject* lines, ListObjec
         return false;
     }
     return true;
+}
+
+// A download that loses entries of the router, asked about.
+struct DownloadAsked {
+    bool pending;             // the question is up
+    RouterSettings proposal;  // what the image carries
+    int tables;               // which tables go with it (RConfigTables)
+    std::string text;         // the question
+};
+DownloadAsked asked = {};
+
+// A table as the router holds it: the copy made when it was read or
+// written, or the edited one where there is no copy.
+ListObject* held(ListObject* copy, ListObject* edited)
+{
+    return copy != nullptr ? copy : edited;
+}
+
+// The download of a change of kind -4. One that loses entries of the
+// router (empty tables for a new permanent connection, line targets the
+// image cannot carry) first saves the tables as the router holds them and
+// asks, unless the user has `confirmed` it.
+void download(const RouterSettings& proposal, int tables, bool confirmed)
+{
+    ListObject* lines = nullptr;
+    ListObject* routes = nullptr;
+    ListObject* filters = nullptr;
+    if (tables == RCONFIG_TABLES_EMPTY) {
+        lines = routes = filters = list_object_instance;
+    } else if (tables == RCONFIG_TABLES_EDITED) {
+        lines = main_line_list;
+        routes = main_route_list;
+        filters = main_filter_list;
+    }
+    ListObject* held_lines = held(main_line_list_copy, main_line_list);
+    ListObject* held_routes = held(main_route_list_copy, main_route_list);
+    ListObject* held_filters = held(main_filter_list_copy, main_filter_list);
+    const DownloadLosses losses =
+        download_losses(lines, routes, filters, held_lines, held_routes, held_filters);
+    if (!confirmed && download_loses_entries(losses)) {
+        SavedName saved;
+        if (file_save_emergency(held_lines, held_routes, held_filters, &helpfunc_selected_box.cfg,
+                                &saved) == 0) {
+            helpfunc_error_popup(download_copy_failed_text().c_str(), 1, ERROR_KIND_ERROR);
+            return;
+        }
+        asked = {true, proposal, tables, download_question_text(losses, saved.path)};
+        helpfunc_popup(Dialog::Question2Dialog);
+        return;
+    }
+    std::string why;
+    if (!start_download(proposal, lines, routes, filters, 1, &why))
+        helpfunc_error_popup(why.c_str(), 1, ERROR_KIND_ERROR);
 }
 
 }  // namespace
@@ -578,21 +609,28 @@ void rconfig_apply_change(const RouterSettings& proposal, int change)
     }
 
     const int tables = plan.tables;
-    request_gate_run([proposal, tables] {
-        ListObject* lines = nullptr;
-        ListObject* routes = nullptr;
-        ListObject* filters = nullptr;
-        if (tables == RCONFIG_TABLES_EMPTY) {
-            lines = routes = filters = list_object_instance;
-        } else if (tables == RCONFIG_TABLES_EDITED) {
-            lines = main_line_list;
-            routes = main_route_list;
-            filters = main_filter_list;
-        }
-        std::string why;
-        if (!start_download(proposal, lines, routes, filters, 1, &why))
-            helpfunc_error_popup(why.c_str(), 1, ERROR_KIND_ERROR);
-    });
+    request_gate_run([proposal, tables] { download(proposal, tables, false); });
+}
+
+std::string rconfig_question2_text()
+{
+    return asked.pending ? asked.text : std::string();
+}
+
+bool rconfig_download_confirmed()
+{
+    if (!asked.pending)
+        return false;
+    asked.pending = false;
+    const RouterSettings proposal = asked.proposal;
+    const int tables = asked.tables;
+    request_gate_run([proposal, tables] { download(proposal, tables, true); });
+    return true;
+}
+
+void rconfig_download_declined()
+{
+    asked.pending = false;
 }
 
 // ------------------------------------------------- completion callbacks ---
@@ -707,9 +745,16 @@ void rconfig_download_again()
     rconfig_forget_refusal();
     again.settings = settings;
 
-    std::string why = download_refusal(settings, main_line_list);
-    if (!why.empty()) {
-        give_up(why);
+    // The router's own question came first and leaves no room for another:
+    // line targets that the image cannot carry keep the download from
+    // starting, and are named.
+    const std::vector<LeftOutLine> left_out = firmware_left_out_lines(main_line_list);
+    if (!left_out.empty()) {
+        give_up(download_left_out_refusal(left_out));
+        return;
+    }
+    if (!image_present(settings)) {
+        give_up(message_text(MSG_NO_FIRMWARE_FILE));
         return;
     }
     if (!main_tables_loaded() || highstate_get_state() == HIGHSTATE_CONNECTED) {

@@ -11,6 +11,8 @@
 // callbacks below take into the current settings what the router accepted.
 #pragma once
 
+#include <string>
+
 #include <X11/Intrinsic.h>
 
 #include "records.h"
@@ -75,3 +77,15 @@ void rconfig_forget_refusal();
 // Starts the firmware download that Yes of "QuestionDialog" asks for, with
 // the refused proposal (or the current settings) and the loaded tables.
 void rconfig_download_again();
+
+// "Question2Dialog" asks before a firmware download that loses entries of
+// the router as well as before an address outside the local network: the
+// text it shows in place of its own (the subnet question), "" for none.
+std::string rconfig_question2_text();
+
+// Yes of "Question2Dialog": starts the download that it asked about and
+// returns true, or false when it asked the subnet question.
+bool rconfig_download_confirmed();
+
+// No of "Question2Dialog": the download it asked about is dropped.
+void rconfig_download_declined();

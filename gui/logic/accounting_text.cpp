@@ -1,5 +1,6 @@
 #include "accounting_text.h"
 
+#include "highstate.h"
 #include "list.h"
 #include "message_tables.h"
 
@@ -33,10 +34,20 @@ std::string accounting_text(const ListObject* lines, int (*doubtful)(int positio
         if (node->element == nullptr)
             continue;
         const auto& line = *static_cast<const LineTarget*>(node->element);
-        if (doubtful != nullptr && doubtful(position))
+        const int doubt = doubtful != nullptr ? doubtful(position) : 0;
+        if (doubt == HIGHSTATE_COUNTERS_AT_LEAST) {
+            // The values are a lower bound of what the router cleared: shown,
+            // and said to be no more than that, under the name and number.
+            std::string entry = accounting_entry_text(line);
+            const size_t values = entry.find("\n\n");
+            entry.insert(values == std::string::npos ? entry.size() : values + 2,
+                         added_text(AddedText::CountersAtLeast));
+            text += entry;
+        } else if (doubt != 0) {
             text += added_format(AddedText::CountersDoubtful, line.host, line.phone);
-        else
+        } else {
             text += accounting_entry_text(line);
+        }
     }
     return text;
 }

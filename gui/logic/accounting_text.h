@@ -23,7 +23,9 @@ std::string accounting_entry_text(const LineTarget& line);
 
 // The texts of every line target in list order; "" for an empty or null
 // list. A line target whose 0-based position `doubtful` (may be null) calls
-// doubtful shows that its counters are doubtful instead of their values.
+// HIGHSTATE_COUNTERS_AT_LEAST shows its values marked as lower bounds; any
+// other non-zero answer shows that its counters are doubtful instead of
+// their values.
 std::string accounting_text(const ListObject* lines, int (*doubtful)(int position) = nullptr);
 
 // Whether a reading of these line targets shows the busy notice (more than

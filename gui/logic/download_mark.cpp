@@ -1,5 +1,6 @@
 #include "download_mark.h"
 
+#include "firmware_download.h"
 #include "records.h"
 
 namespace {
@@ -38,8 +39,10 @@ RouterLeft download_failure_left(int code)
         break;
     }
     // The reset router did not come back (14), or it came back unconfigured
-    // and then did not take the image (13). Any other failure may have come
-    // before the reset reached it.
-    return code == STATUS_RESET_FAILED || code == STATUS_FIRMWARE_FAILED ? RouterLeft::RESET
-                                                                         : RouterLeft::MAYBE_RESET;
+    // and then did not take the image (13) or restarted with its old one.
+    // Any other failure may have come before the reset reached it.
+    return code == STATUS_RESET_FAILED || code == STATUS_FIRMWARE_FAILED ||
+                   code == STATUS_FIRMWARE_NOT_TAKEN
+               ? RouterLeft::RESET
+               : RouterLeft::MAYBE_RESET;
 }

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -96,4 +97,12 @@ std::string file_load_message(int code, int line, int column)
     if (reader_fault(code))
         return callback_create_message(code, line, column);
     return message_text(MSG_CANNOT_READ_FILE);
+}
+
+std::string file_write_failure_text(int error)
+{
+    std::string text = message_text(MSG_CANNOT_WRITE_FILE);
+    if (error != 0)
+        text += std::string("\n") + std::strerror(error);
+    return text;
 }

@@ -48,3 +48,8 @@ int file_load_message_index(int code);
 // The whole text the error box shows for a reader's result ("" for 0):
 // callback_create_message for 1 to 16, message 36 otherwise.
 std::string file_load_message(int code, int line, int column);
+
+// The error box's text for a save that failed: message 34 "Cannot Write
+// File", then on a line of its own the system's reason for `error` (an
+// errno value as the file writers report it; none for 0).
+std::string file_write_failure_text(int error);

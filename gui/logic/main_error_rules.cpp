@@ -1,6 +1,7 @@
 #include "main_error_rules.h"
 
 #include "dialog_table.h"
+#include "firmware_download.h"
 #include "message_tables.h"
 #include "records.h"
 
@@ -71,11 +72,13 @@ AddedText left_text(RouterLeft left)
 std::string main_error_text(int code, EmergencySave save, const char* path, RouterLeft left)
 {
     const bool firmware = code == STATUS_FIRMWARE_FAILED;
-    std::string text = no_answer(code)
-                           ? added_text(AddedText::NoAnswer)
+    const bool not_taken = code == STATUS_FIRMWARE_NOT_TAKEN;
+    std::string text = no_answer(code) ? added_text(AddedText::NoAnswer)
+                       : not_taken
+                           ? added_text(AddedText::FirmwareNotTaken)
                            : message_text(firmware ? MSG_FIRMWARE_FAILED : MSG_PROTOCOL_VIOLATION);
     // The copy is said on a line of its own, after what the router holds.
-    const bool own_lines = no_answer(code) || left != RouterLeft::AS_BEFORE;
+    const bool own_lines = no_answer(code) || not_taken || left != RouterLeft::AS_BEFORE;
     if (left != RouterLeft::AS_BEFORE)
         text += std::string("\n") + added_text(left_text(left));
     switch (save) {

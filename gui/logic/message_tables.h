@@ -231,6 +231,11 @@ std::string message_format(int n, ...);
     X(MaybeResetWithoutConfiguration, /* the reset itself failed on its way */ \
       "The Router May Have Been Reset And Be Without Configuration", \
       "Der Router wurde m\366glicherweise zur\374ckgesetzt\nund hat dann keine Konfiguration") \
+    X(FirmwareNotTaken, /* the router came back, but not with the image sent */ \
+      "Error During Firmwaredownload:\nThe Router Came Back With Its Old Firmware;\n" \
+      "The New Firmware Was Not Loaded", \
+      "Fehler w\344hrend des Firmwaredownloads:\nDer Router meldet sich mit seiner alten " \
+      "Firmware;\ndie neue Firmware wurde nicht geladen") \
     X(NoAnswer, /* the router stopped acknowledging or replying */ \
       "Router Does Not Answer - Connection Closed", "Router antwortet nicht - Verbindung beendet") \
     X(CountersDoubtful, /* in place of message 54: host, telephone number */ \
@@ -238,6 +243,15 @@ std::string message_format(int n, ...);
       "Twice\n\n\n", \
       "Hostname   : %s\nTelefonnr. : %s\n\nZ\344hler zweifelhaft: Der Router hat sie " \
       "m\366glicherweise zweimal zur\374ckgesetzt\n\n\n") \
+    X(CountersAtLeast, /* after message 54's telephone number: values are lower bounds */ \
+      "At Least These Counts (The Router May Have Reset Them Twice):\n", \
+      "Mindestens diese Z\344hlerst\344nde (der Router hat sie m\366glicherweise zweimal " \
+      "zur\374ckgesetzt):\n") \
+    X(CountersNotSaved, /* over counters reset earlier: router name */ \
+      "Counters Reset On %s, Not Saved Yet:\n\n", \
+      "Zur\374ckgesetzte Z\344hler von %s, noch nicht gesichert:\n\n") \
+    X(CountersNewest, /* over the newest reading below them: router name */ \
+      "Counters Read Now From %s:\n\n", "Jetzt gelesene Z\344hler von %s:\n\n") \
     X(DownloadUnknownProtocols, /* line targets without protocol definition */ \
       "Line Targets With Unknown Protocols\n" \
       "Cannot Be Written Into The Firmware\n" \
@@ -245,6 +259,19 @@ std::string message_format(int n, ...);
       "Verbindungen mit unbekannten Protokollen\n" \
       "k\366nnen nicht in die Firmware geschrieben werden\n" \
       "Firmwaredownload nicht gestartet") \
+    X(DownloadErasesTables, /* empty tables for a new permanent-connection type */ \
+      "The New Permanent Connection Needs Empty Tables:\n" \
+      "The Download Erases Every Line Target, Route And Filter Rule", \
+      "Die neue Festverbindung braucht leere Tabellen:\n" \
+      "Der Download l\366scht alle Verbindungen, Routen und Filterregeln") \
+    X(DownloadLeavesOut, /* continued by a line per line target */ \
+      "No Definition Describes The Protocols Of These Line Targets;\n" \
+      "They Cannot Be Written Into The Firmware And Will Be Lost:", \
+      "Keine Definition beschreibt die Protokolle dieser Verbindungen;\n" \
+      "sie k\366nnen nicht in die Firmware geschrieben werden und gehen verloren:") \
+    X(DownloadAnyway, "Start The Firmwaredownload All The Same?", \
+      "Firmwaredownload trotzdem starten?") \
+    X(DownloadNotStarted, "Firmwaredownload Not Started", "Firmwaredownload nicht gestartet") \
     X(DownloadNotAccepted, /* the router refused to be opened again */ \
       "Cannot Start Firmwaredownload:\nThe Router Does Not Accept The Connection", \
       "Firmwaredownload nicht m\366glich:\nDer Router nimmt die Verbindung nicht an") \

@@ -85,6 +85,26 @@ protected:
         return out;
     }
 
+    // The text of the three line targets as the router holds them first.
+    static std::string three_read()
+    {
+        return block("10.1.1.1", "111", LARGE) + block("10.1.1.2", "222", SMALL) +
+               block("10.1.1.3", "333", CHARGED);
+    }
+
+    // The router of three line targets read, then read and reset.
+    void read_then_reset()
+    {
+        ASSERT_TRUE(start_back_end());
+        ASSERT_NE(three_line_router(), nullptr);
+        ASSERT_TRUE(open_router("10.77.0.2"));
+        press(t()->Accounting);
+        ASSERT_TRUE(pump_until(reading_over));
+        press(t()->AccountingReset);
+        ASSERT_TRUE(pump_until(reading_over));
+        ASSERT_EQ(text_of(t()->AccountingText), three_read());
+    }
+
     // The file dialog's OK on `file`, as Motif calls it.
     static void choose_file(const std::string& file)
     {
@@ -176,7 +196,11 @@ TEST_F(AccountingWindowTest, ReadThenReadAndResetThenSave)
     ASSERT_TRUE(pump_until(reading_over));
     const std::string zero = block("10.1.1.1", "111", ZERO) + block("10.1.1.2", "222", ZERO) +
                              block("10.1.1.3", "333", ZERO);
-    EXPECT_EQ(text_of(t()->AccountingText), zero);
+    // The counters of the first reset were never saved: they stay above
+    // the new reading.
+    const std::string both = "Counters Reset On 10.77.0.2, Not Saved Yet:\n\n" + read +
+                             "Counters Read Now From 10.77.0.2:\n\n" + zero;
+    EXPECT_EQ(text_of(t()->AccountingText), both);
     for (ListNode* n = main_line_list->head; n != nullptr; n = n->next) {
         const AccountingCounters& c = static_cast<LineTarget*>(n->element)->counters;
         EXPECT_EQ(c.charge + c.calls_out + c.calls_in + c.packets_out + c.packets_in + c.bytes_out +
@@ -194,7 +218,7 @@ TEST_F(AccountingWindowTest, ReadThenReadAndResetThenSave)
     std::string file = gui_data_dir() + "/counters.acc";
     choose_file(file);
     EXPECT_FALSE(is_managed("*FileDialog"));
-    EXPECT_EQ(file_text(file), zero);
+    EXPECT_EQ(file_text(file), both);
     std::remove(file.c_str());
 
     ASSERT_EQ(peer->stop(), 0);
@@ -368,17 +392,8 @@ TEST_F(AccountingWindowTest, FailedReadAndResetKeepsTheCountersAlreadyReset)
 // that fails leaves them there, and the next save writes them.
 TEST_F(AccountingWindowTest, ASaveThatFailedCanBeMadeAgain)
 {
-    ASSERT_TRUE(start_back_end());
-    PeerProcess* peer = three_line_router();
-    ASSERT_NE(peer, nullptr);
-    ASSERT_TRUE(open_router("10.77.0.2"));
-    press(t()->Accounting);
-    ASSERT_TRUE(pump_until(reading_over));
-    press(t()->AccountingReset);
-    ASSERT_TRUE(pump_until(reading_over));
-    const std::string read = block("10.1.1.1", "111", LARGE) + block("10.1.1.2", "222", SMALL) +
-                             block("10.1.1.3", "333", CHARGED);
-    ASSERT_EQ(text_of(t()->AccountingText), read);
+    ASSERT_NO_FATAL_FAILURE(read_then_reset());
+    const std::string read = three_read();
 
     auto save_as = [](const std::string& file) {
         press(find("*AccountingFileMenu.AcountingSave"));
@@ -386,7 +401,8 @@ TEST_F(AccountingWindowTest, ASaveThatFailedCanBeMadeAgain)
     };
     save_as(gui_data_dir() + "/no-such-folder/counters.acc");
     ASSERT_TRUE(is_managed("*ErrorDialog"));
-    EXPECT_EQ(label("*ErrorDialog.ErrorDialogMessage"), "Cannot Write File");
+    EXPECT_EQ(label("*ErrorDialog.ErrorDialogMessage"),
+              "Cannot Write File\nNo such file or directory");
     helpfunc_popdown(Dialog::ErrorDialog);
     helpfunc_popdown(Dialog::FileDialog);
     EXPECT_EQ(text_of(t()->AccountingText), read);
@@ -396,6 +412,67 @@ TEST_F(AccountingWindowTest, ASaveThatFailedCanBeMadeAgain)
     save_as(file);
     EXPECT_FALSE(is_managed("*ErrorDialog"));
     EXPECT_EQ(file_text(file), read);
+    std::remove(file.c_str());
+}
+
+// Counters that the router has reset and nobody saved are zero in the
+// router: closing the window does not lose them; the next reading shows
+// them again above its own, and a save writes both and lets them go.
+TEST_F(AccountingWindowTest, ResetCountersNotSavedComeBackWithTheNextReading)
+{
+    ASSERT_NO_FATAL_FAILURE(read_then_reset());
+    const std::string read = three_read();
+    press(t()->AccountingClose);
+    ASSERT_FALSE(is_managed("*AccountingDialog"));
+
+    press(t()->Accounting);
+    ASSERT_TRUE(pump_until(reading_over));
+    ASSERT_TRUE(is_managed("*AccountingDialog"));
+    const std::string zero = block("10.1.1.1", "111", ZERO) + block("10.1.1.2", "222", ZERO) +
+                             block("10.1.1.3", "333", ZERO);
+    const std::string both = "Counters Reset On 10.77.0.2, Not Saved Yet:\n\n" + read +
+                             "Counters Read Now From 10.77.0.2:\n\n" + zero;
+    EXPECT_EQ(text_of(t()->AccountingText), both);
+
+    const std::string file = gui_data_dir() + "/counters.acc";
+    press(find("*AccountingFileMenu.AcountingSave"));
+    choose_file(file);
+    EXPECT_FALSE(is_managed("*ErrorDialog")) << label("*ErrorDialog.ErrorDialogMessage");
+    EXPECT_EQ(file_text(file), both);
+    std::remove(file.c_str());
+
+    press(t()->AccountingClose);
+    press(t()->Accounting);
+    ASSERT_TRUE(pump_until(reading_over));
+    EXPECT_EQ(text_of(t()->AccountingText), zero) << "saved counters are not kept again";
+}
+
+// The reply to a line target's reset is lost and the router handles the
+// request asked again as a new one (a second reset): the plain read made
+// just before is a lower bound of what it cleared, shown and saved as such.
+TEST_F(AccountingWindowTest, LostResetReplyShowsTheLowerBoundMarked)
+{
+    ASSERT_TRUE(start_back_end());
+    // Accounting requests: the plain reading (three), then a plain read and
+    // a reset per line target; the fifth is the first line target's reset.
+    ASSERT_NE(three_line_router({"repeat process", "lose-reply 5 0x1012"}), nullptr);
+    ASSERT_TRUE(open_router("10.77.0.2"));
+    press(t()->Accounting);
+    ASSERT_TRUE(pump_until(reading_over));
+    press(t()->AccountingReset);
+    ASSERT_TRUE(pump_until(reading_over, NO_ACK_WAIT_MS));
+    ASSERT_FALSE(is_managed("*ErrorDialog")) << label("*ErrorDialog.ErrorDialogMessage");
+    std::string first = block("10.1.1.1", "111", LARGE);
+    first.insert(first.find("\n\n") + 2,
+                 "At Least These Counts (The Router May Have Reset Them Twice):\n");
+    const std::string shown =
+        first + block("10.1.1.2", "222", SMALL) + block("10.1.1.3", "333", CHARGED);
+    EXPECT_EQ(text_of(t()->AccountingText), shown);
+
+    const std::string file = gui_data_dir() + "/counters.acc";
+    press(find("*AccountingFileMenu.AcountingSave"));
+    choose_file(file);
+    EXPECT_EQ(file_text(file), shown);
     std::remove(file.c_str());
 }
 

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -347,7 +348,7 @@ TEST_F(FileDialogTest, SaveThatCannotWriteSaysSo)
     helpfunc_popup_file_dialog(FILE_SAVE_CONFIG);
     ok(dir_->file("no-such-directory/gw1.cfg"));
     EXPECT_FALSE(is_managed("*FileDialog"));
-    EXPECT_EQ(error_text(), "Cannot Write File");
+    EXPECT_EQ(error_text(), "Cannot Write File\nNo such file or directory");
 }
 
 // A FIFO selected for saving, which nobody reads: the program says at once
@@ -378,7 +379,9 @@ TEST_F(FileDialogTest, SaveToAFifoSaysSoAtOnce)
         EXPECT_LT(took, std::chrono::seconds(2));
         EXPECT_FALSE(is_managed("*FileDialog"));
         EXPECT_TRUE(is_managed("*ErrorDialog"));
-        EXPECT_EQ(error_text(), "Cannot Write File");
+        // The system's reason follows on a line of its own.
+        EXPECT_EQ(error_text().rfind("Cannot Write File\n", 0), 0u) << error_text();
+        EXPECT_GT(error_text().size(), std::strlen("Cannot Write File\n")) << error_text();
         struct stat st;
         ASSERT_EQ(lstat(dir_->file(c.fifo).c_str(), &st), 0);
         EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO was replaced";

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 
 #include <Xm/List.h>
 #include <Xm/TextF.h>
@@ -157,6 +158,50 @@ TEST_F(FirmwareDialogTest, EndOfDownloadRewritesTheListLineAndItsEntry)
 
 class DownloadTest : public RouterSettingsFixture {
 protected:
+    // The router at 10.77.0.2 on firmware 2.10, with one line target.
+    static SimRouter held_router()
+    {
+        SimRouter r = sim_router("r1", "10.77.0.2", "00:a0:f9:00:00:01");
+        r.phone = "0301234";
+        r.firmware = "2.10";
+        r.lines.push_back(known_line(0, "10.1.1.1", "555"));
+        return r;
+    }
+
+    // Waits for the download's end: the router restarted and the dialog
+    // closed without an error.
+    static void download_ends(PeerProcess* peer)
+    {
+        ASSERT_TRUE(event_seen(peer, "restarted", DOWNLOAD_WAIT_MS));
+        ASSERT_TRUE(pump_until([] { return !is_managed("*RConfigDialog"); }, DOWNLOAD_WAIT_MS));
+        EXPECT_FALSE(error_shown()) << error_text();
+    }
+
+    // What the router holds once it has stopped.
+    static SimRouter held_after(PeerProcess* peer)
+    {
+        SimRouter now;
+        peer->stop();
+        EXPECT_TRUE(peer->router("r1", &now)) << peer->error();
+        return now;
+    }
+
+    static void answer(QuestionAction a)
+    {
+        QuestionCB(nullptr, action_data(a), nullptr);
+        pump();
+    }
+
+    static std::string question() { return label("*Question2Dialog.Question2DialogMessage"); }
+
+    static std::string file_text(const std::string& path)
+    {
+        std::ifstream in(path);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
     // The busy notice's texts while `done` does not hold.
     std::vector<std::string> notice_texts_until(const std::function<bool()>& done)
     {
@@ -199,10 +244,7 @@ protected:
 
 TEST_F(DownloadTest, FirmwareChangeResetsDownloadsAndRewritesTheListLine)
 {
-    SimRouter r = sim_router("r1", "10.77.0.2", "00:a0:f9:00:00:01");
-    r.phone = "0301234";
-    r.firmware = "2.10";
-    r.lines.push_back(known_line(0, "10.1.1.1", "555"));
+    SimRouter r = held_router();
     r.routes.push_back(sim_route(0, "255.255.255.0", "10.2.0.0", "10.1.1.1"));
     PeerProcess* peer = settings_of(r);
     ASSERT_NE(peer, nullptr);
@@ -254,10 +296,7 @@ TEST_F(DownloadTest, FirmwareChangeResetsDownloadsAndRewritesTheListLine)
 TEST_F(DownloadTest, DownloadFailingAfterTheResetSaysTheRouterIsWithoutConfiguration)
 {
     EmergencyFileLock lock;
-    SimRouter r = sim_router("r1", "10.77.0.2", "00:a0:f9:00:00:01");
-    r.phone = "0301234";
-    r.firmware = "2.10";
-    r.lines.push_back(known_line(0, "10.1.1.1", "555"));
+    SimRouter r = held_router();
     r.knobs = {"silent-after 10"};  // a few chunks into the image
     PeerProcess* peer = settings_of(r);
     ASSERT_NE(peer, nullptr);
@@ -323,25 +362,10 @@ TEST_F(DownloadTest, FirmwareUpdateOnTheSamePermanentConnectionKeepsTheTables)
 
 TEST_F(DownloadTest, DownloadsThatMustNotStart)
 {
-    SimRouter r = sim_router("r1", "10.77.0.2", "00:a0:f9:00:00:01");
-    r.phone = "0301234";
-    r.firmware = "2.10";
-    SimLine odd = known_line(0, "10.1.1.1", "555");
-    odd.blocksize = 1000;  // no definition has it
-    r.lines.push_back(odd);
-    PeerProcess* peer = settings_of(r);
+    PeerProcess* peer = settings_of(held_router());
     ASSERT_NE(peer, nullptr);
 
-    type(w()->RVersionText, "3.00");
-    press(RCONFIG_ACTION_OK);
-    ASSERT_TRUE(error_shown());
-    EXPECT_EQ(error_text(),
-              "Line Targets With Unknown Protocols\nCannot Be Written Into The Firmware\n"
-              "Firmwaredownload Not Started");
-    close_error();
-
     // A version whose image has gone meanwhile.
-    main_line_list->ops->list_remove_at(main_line_list, 1);
     type(w()->RVersionText, "9.99");
     press(RCONFIG_ACTION_OK);
     ASSERT_TRUE(error_shown());
@@ -363,6 +387,89 @@ TEST_F(DownloadTest, DownloadsThatMustNotStart)
     EXPECT_TRUE(peer->datagrams(PeerLogLine::RX, CODE_RESET).empty());
     EXPECT_TRUE(peer->datagrams(PeerLogLine::RX, CODE_FW_REQUEST).empty());
     EXPECT_EQ(highstate_get_state(), HIGHSTATE_CONNECTED);
+}
+
+// A new permanent connection downloads empty tables: before anything is
+// sent the tables as read go to the emergency copy and the question says
+// that everything will be erased and where the copy is. No sends nothing;
+// Yes downloads.
+TEST_F(DownloadTest, EmptyTablesAreAskedForWithACopyOfTheTablesFirst)
+{
+    EmergencyFileLock lock;
+    SimRouter r = held_router();
+    r.routes.push_back(sim_route(0, "255.255.255.0", "10.2.0.0", "10.1.1.1"));
+    PeerProcess* peer = settings_of(r);
+    ASSERT_NE(peer, nullptr);
+    choose(w()->ISDN_TYP_2_11, RCONFIG_ACTION_FVS01);
+
+    const std::string asked =
+        "The New Permanent Connection Needs Empty Tables:\n"
+        "The Download Erases Every Line Target, Route And Filter Rule\n"
+        "Configuration Saved To /tmp/save.cfg\n"
+        "Start The Firmwaredownload All The Same?";
+    press(RCONFIG_ACTION_OK);
+    ASSERT_TRUE(is_managed("*Question2Dialog"));
+    EXPECT_EQ(question(), asked);
+    const std::string copy = file_text("/tmp/save.cfg");
+    EXPECT_NE(copy.find("10.1.1.1"), std::string::npos) << copy;
+    EXPECT_NE(copy.find("10.2.0.0"), std::string::npos) << copy;
+    answer(QUESTION_ACTION_SUBNET_NO);
+    EXPECT_TRUE(is_managed("*RConfigDialog"));
+    EXPECT_FALSE(is_managed("*ScanDialog"));
+    EXPECT_TRUE(peer->datagrams(PeerLogLine::RX, CODE_RESET).empty());
+    EXPECT_TRUE(peer->datagrams(PeerLogLine::RX, CODE_FW_REQUEST).empty());
+
+    press(RCONFIG_ACTION_OK);
+    ASSERT_TRUE(is_managed("*Question2Dialog"));
+    EXPECT_EQ(question().substr(0, 40), asked.substr(0, 40));
+    answer(QUESTION_ACTION_SUBNET_YES);
+    ASSERT_NO_FATAL_FAILURE(download_ends(peer));
+    const SimRouter now = held_after(peer);
+    EXPECT_EQ(now.permanent, 2);
+    EXPECT_TRUE(now.lines.empty());
+    EXPECT_TRUE(now.routes.empty());
+}
+
+// A line target whose protocols no definition describes has no place in the
+// image: the question names it with its parameters, and Yes downloads the
+// others; the copy keeps it.
+TEST_F(DownloadTest, LineTargetTheImageCannotCarryIsNamedAndTheUserDecides)
+{
+    EmergencyFileLock lock;
+    SimRouter r = held_router();
+    SimLine odd = known_line(1, "10.1.1.2", "666");
+    odd.blocksize = 1000;  // no definition has it
+    r.lines.push_back(odd);
+    PeerProcess* peer = settings_of(r);
+    ASSERT_NE(peer, nullptr);
+    type(w()->RVersionText, "3.00");
+    press(RCONFIG_ACTION_OK);
+    ASSERT_TRUE(is_managed("*Question2Dialog"));
+    const std::string text = question();
+    EXPECT_EQ(text.rfind("No Definition Describes The Protocols Of These Line Targets;\n"
+                         "They Cannot Be Written Into The Firmware And Will Be Lost:\n"
+                         "2: 10.1.1.2 666 (L2 code=2 blocksize=1000 ",
+                         0),
+              0u)
+        << text;
+    EXPECT_EQ(text.find("10.1.1.1"), std::string::npos) << "only the one left out";
+    EXPECT_NE(text.find("\nConfiguration Saved To /tmp/save.cfg\n"
+                        "Start The Firmwaredownload All The Same?"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(file_text("/tmp/save.cfg").find("10.1.1.2"), std::string::npos);
+    answer(QUESTION_ACTION_SUBNET_NO);
+    EXPECT_TRUE(is_managed("*RConfigDialog"));
+    EXPECT_TRUE(peer->datagrams(PeerLogLine::RX, CODE_RESET).empty()) << "No sends nothing";
+
+    press(RCONFIG_ACTION_OK);
+    ASSERT_TRUE(is_managed("*Question2Dialog"));
+    answer(QUESTION_ACTION_SUBNET_YES);
+    ASSERT_NO_FATAL_FAILURE(download_ends(peer));
+    const SimRouter now = held_after(peer);
+    EXPECT_EQ(now.firmware, "3.00");
+    ASSERT_EQ(now.lines.size(), 1u);
+    EXPECT_EQ(now.lines[0].host, "10.1.1.1");
 }
 
 }  // namespace

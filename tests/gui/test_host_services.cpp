@@ -19,7 +19,9 @@
 #include "config_file.h"
 #include "dialog_registry.h"
 #include "display_services.h"
+#include "download_mark.h"
 #include "emergency_copies.h"
+#include "firmware_download.h"
 #include "globals.h"
 #include "gui_fixture.h"
 #include "host_services.h"
@@ -229,6 +231,28 @@ TEST_F(HostServicesTest, FailureDuringTheWriteSaysTheTablesMayBePartlyWritten)
         EXPECT_EQ(loaded_hosts(SAVE_FILE), std::vector<std::string>{"10.1.1.1"});
         helpfunc_popdown(Dialog::ErrorDialog);
     }
+    std::remove(SAVE_FILE);
+}
+
+// A router that came back from a download with the firmware it had is a
+// failed download: the message says so, and that the reset before it left
+// the router without configuration, then where the copy is. No "Ready".
+TEST_F(HostServicesTest, RouterBackWithItsOldFirmwareIsAFailedDownload)
+{
+    EmergencyFileLock lock;
+    std::remove(SAVE_FILE);
+    load_tables();
+    download_reset_started();
+    download_image_taken();
+    main_error(STATUS_FIRMWARE_NOT_TAKEN);
+    EXPECT_EQ(label("*ErrorDialog.ErrorDialogMessage"),
+              "Error During Firmwaredownload:\nThe Router Came Back With Its Old Firmware;\n"
+              "The New Firmware Was Not Loaded\n"
+              "The Router Has Been Reset And Is Now Without Configuration\n"
+              "Configuration Saved To /tmp/save.cfg");
+    EXPECT_EQ(loaded_hosts(SAVE_FILE), std::vector<std::string>{"10.1.1.1"});
+    EXPECT_EQ(main_line_list, nullptr);
+    EXPECT_FALSE(is_managed("*ScanDialog"));
     std::remove(SAVE_FILE);
 }
 

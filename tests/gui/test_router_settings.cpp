@@ -463,4 +463,35 @@ TEST_F(RouterRequestTest, YesWhenTheRouterCannotBeOpenedAgainSaysSoAndCleansUp)
     EXPECT_TRUE(peer->datagrams(PeerLogLine::RX, CODE_RESET).empty());
 }
 
+// The router's own question left no room for another: a line target that
+// the image cannot carry keeps the download it offered from starting, and
+// the refusal names it; nothing is reset and the tables go to the copy.
+TEST_F(RouterRequestTest, YesWithALineTargetTheImageCannotCarryNamesItAndSendsNothing)
+{
+    EmergencyFileLock lock;
+    PeerProcess* peer = registered("alt", {"status router-data 12"});
+    ASSERT_NE(peer, nullptr);
+    type(w()->RPhoneText, "0307777");
+    press(RCONFIG_ACTION_OK);
+    ASSERT_TRUE(pump_until([] { return is_managed("*QuestionDialog"); }));
+    auto* line = static_cast<LineTarget*>(main_line_list->head->element);
+    line->proto2 = nullptr;  // as a row no definition matches leaves it
+
+    QuestionCB(nullptr, action_data(QUESTION_ACTION_DOWNLOAD_YES), nullptr);
+    ASSERT_TRUE(pump_until([] { return error_shown(); }));
+    const std::string text = error_text();
+    EXPECT_EQ(text.rfind("Line Targets With Unknown Protocols\nCannot Be Written Into The "
+                         "Firmware\nFirmwaredownload Not Started\n1: 10.1.1.1 ",
+                         0),
+              0u)
+        << text;
+    EXPECT_NE(text.find(")\nProtocol Violation - Connection Closed\n"
+                        "Configuration Saved To /tmp/save.cfg"),
+              std::string::npos)
+        << text;
+    pump();
+    EXPECT_TRUE(peer->datagrams(PeerLogLine::RX, CODE_RESET).empty());
+    EXPECT_EQ(main_line_list, nullptr);
+}
+
 }  // namespace

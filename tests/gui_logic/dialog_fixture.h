@@ -38,6 +38,15 @@ protected:
         return list;
     }
 
+    // A line-target list of these records.
+    ListObject* lines(std::initializer_list<LineTarget> targets)
+    {
+        ListObject* list = own(listhelp_new_line_list());
+        for (const LineTarget& t : targets)
+            list->ops->list_append(list, list->copy(&t));
+        return list;
+    }
+
     static RouteEntry route(const char* mask, const char* match, const char* gateway)
     {
         RouteEntry r = {};

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "highstate.h"
 #include "list.h"
 #include "message_tables.h"
 #include "myutil.h"
@@ -105,6 +106,33 @@ TEST_F(AccountingListTest, DoubtfulCountersAreSaidToBeDoubtfulInsteadOfShown)
     std::string german = accounting_text(lines_, second);
     EXPECT_NE(german.find("Z\xE4hler zweifelhaft"), std::string::npos) << german;
     EXPECT_EQ(german.find("Einheiten"), german.rfind("Einheiten")) << "one entry with values";
+}
+
+// A line target whose reset reply was lost or came twice holds a lower bound
+// of what the router cleared: its values are shown and marked as such, in
+// the saved text too, which is the window's text.
+TEST_F(AccountingListTest, LowerBoundsAreShownMarkedAtLeast)
+{
+    LineTarget a = line("a", "1", {101, 0, 0, 0, 0, 0, 0});
+    LineTarget b = line("b", "2", {7, 2, 1, 4, 3, 6, 5});
+    add(a);
+    add(b);
+    auto second = [](int position) { return position == 1 ? HIGHSTATE_COUNTERS_AT_LEAST : 0; };
+    EXPECT_EQ(accounting_text(lines_, second),
+              accounting_entry_text(a) +
+                  "Host Name  : b\nPhone No.  : 2\n\n"
+                  "At Least These Counts (The Router May Have Reset Them Twice):\n"
+                  "Calls      incoming:          1    outgoing:          2\n"
+                  "Packets    incoming:          3    outgoing:          4\n"
+                  "Bytes      incoming:          5    outgoing:          6\n"
+                  "Charge     :          7 Units\n\n\n");
+    LanguageGuard guard;
+    messages_choose_language("Anmelden");
+    std::string german = accounting_text(lines_, second);
+    const size_t mark = german.find("Mindestens diese Z\xE4hlerst\xE4nde");
+    ASSERT_NE(mark, std::string::npos) << german;
+    EXPECT_GT(mark, german.find("Telefonnr. : 2\n\n")) << german;
+    EXPECT_LT(mark, german.find("eingehend:          1    ausgehend:          2")) << german;
 }
 
 TEST_F(AccountingListTest, NoLineTargetsGiveAnEmptyWindow)

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -114,6 +115,28 @@ TEST_F(FileMessagesTest, ReaderMessageFollowsLanguage)
     messages_choose_language(GERMAN_REGISTER_LABEL);
     EXPECT_EQ(callback_create_message(CFG_BAD_PROTOCOL, 12, 40),
               "Ung\374ltiges Protokoll\nFehler in Zeile 12, Spalte 40");
+}
+
+// A save that failed says why, after the message, in both languages.
+TEST_F(FileMessagesTest, FailedSaveGivesTheSystemsReason)
+{
+    const struct {
+        int error;
+        const char* english;
+        const char* german;
+    } cases[] = {
+        {0, "Cannot Write File", "Kann die Datei nicht schreiben"},
+        {ENOSPC, "Cannot Write File\nNo space left on device",
+         "Kann die Datei nicht schreiben\nNo space left on device"},
+        {EACCES, "Cannot Write File\nPermission denied",
+         "Kann die Datei nicht schreiben\nPermission denied"},
+    };
+    for (const auto& c : cases) {
+        messages_choose_language(nullptr);
+        EXPECT_EQ(file_write_failure_text(c.error), c.english);
+        messages_choose_language(GERMAN_REGISTER_LABEL);
+        EXPECT_EQ(file_write_failure_text(c.error), c.german);
+    }
 }
 
 }  // namespace

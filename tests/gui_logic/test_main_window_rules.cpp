@@ -8,6 +8,7 @@
 
 #include "dialog_names.h"
 #include "download_mark.h"
+#include "firmware_download.h"
 #include "main_error_rules.h"
 #include "main_window_states.h"
 #include "message_tables.h"
@@ -244,6 +245,23 @@ TEST(MainErrorRulesTest, DownloadFailedAfterTheResetSaysTheRouterIsWithoutConfig
          "Der Router wurde zur\xFC"
          "ckgesetzt und hat jetzt keine Konfiguration\n"
          "Konfiguration konnte nicht gesichert werden"},
+        // The router came back, but with the firmware it had: never a
+        // success, and said as what it is.
+        {STATUS_FIRMWARE_NOT_TAKEN, RouterLeft::RESET, EmergencySave::SAVED,
+         "Error During Firmwaredownload:\nThe Router Came Back With Its Old Firmware;\n"
+         "The New Firmware Was Not Loaded\n"
+         "The Router Has Been Reset And Is Now Without Configuration\n"
+         "Configuration Saved To /tmp/save.cfg",
+         "Fehler w\xE4hrend des Firmwaredownloads:\nDer Router meldet sich mit seiner alten "
+         "Firmware;\ndie neue Firmware wurde nicht geladen\n"
+         "Der Router wurde zur\xFC"
+         "ckgesetzt und hat jetzt keine Konfiguration\n"
+         "Konfiguration in /tmp/save.cfg gesichert"},
+        {STATUS_FIRMWARE_NOT_TAKEN, RouterLeft::AS_BEFORE, EmergencySave::NO_TABLES,
+         "Error During Firmwaredownload:\nThe Router Came Back With Its Old Firmware;\n"
+         "The New Firmware Was Not Loaded",
+         "Fehler w\xE4hrend des Firmwaredownloads:\nDer Router meldet sich mit seiner alten "
+         "Firmware;\ndie neue Firmware wurde nicht geladen"},
         {8888, RouterLeft::MAYBE_RESET, EmergencySave::SAVED,
          "Router Does Not Answer - Connection Closed\n"
          "The Router May Have Been Reset And Be Without Configuration\n"
@@ -277,6 +295,9 @@ TEST(DownloadMarkTest, FailureAfterTheResetLeavesTheRouterWithoutConfiguration)
         {{STARTED}, 13, RouterLeft::RESET},  // back unconfigured, then no image taken
         {{STARTED, IMAGE}, 8888, RouterLeft::RESET},
         {{STARTED, IMAGE}, 13, RouterLeft::RESET},
+        {{STARTED}, STATUS_FIRMWARE_NOT_TAKEN, RouterLeft::RESET},  // restarted on the start
+        {{STARTED, IMAGE}, STATUS_FIRMWARE_NOT_TAKEN, RouterLeft::RESET},
+        {{}, STATUS_FIRMWARE_NOT_TAKEN, RouterLeft::AS_BEFORE},  // no tables: none erased
         {{IMAGE}, 8888, RouterLeft::AS_BEFORE},  // an image without a reset before it
         {{STARTED, IMAGE, OVER}, 8888, RouterLeft::AS_BEFORE},
     };

@@ -24,14 +24,6 @@ protected:
         l.proto2_params = {999, 3, 1, modulo, window};
         return l;
     }
-
-    ListObject* lines(std::initializer_list<LineTarget> targets)
-    {
-        ListObject* list = own(listhelp_new_line_list());
-        for (const LineTarget& t : targets)
-            list->ops->list_append(list, list->copy(&t));
-        return list;
-    }
 };
 
 TEST_F(UnknownProtocolsNoticeTest, DefinitionsAreClaimedOnlyWhenTheFileGotOne)
