@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "globals.h"
-#include "printable.h"
 #include "host_services.h"
+#include "printable.h"
 #include "safe_file.h"
 #include "signals.h"
 #include "texts.h"

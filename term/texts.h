@@ -163,3 +163,10 @@ constexpr ASCIITwin ASCII_T_PROGRESS_RESTART = {
     "Firmware download: all sent, waiting for the router to respond ... %d s",
     "Firmwaredownload: alles gesendet, warte auf Meldung vom Router ... %d s",
 };
+
+// Why a file named by the user was refused: it may have been laid there.
+constexpr ASCIITwin ASCII_T_OTHER_USERS_FILE = {
+    "it is another user's file in a directory that others may write",
+    "es ist die Datei eines anderen Benutzers in einem Verzeichnis, in das andere schreiben "
+    "duerfen",
+};
