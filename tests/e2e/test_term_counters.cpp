@@ -85,7 +85,7 @@ protected:
 
 // The walk over a router that answers each request in 0.2 s is ended after
 // its third reset.
-TEST_F(TermCounters, EndingAResetHalfWayShowsEveryCounterTheRouterCleared)
+TEST_F(TermCounters, SlowEndingAResetHalfWayShowsEveryCounterTheRouterCleared)
 {
     TERM_NETWORK_REQUIRE();
     const struct {
@@ -124,7 +124,7 @@ TEST_F(TermCounters, EndingAResetHalfWayShowsEveryCounterTheRouterCleared)
 
 // A router that stops answering after some resets ends the walk as a
 // failure: the counters it had cleared are still shown.
-TEST_F(TermCounters, RouterThatStopsAnsweringHalfWayLosesNoCounter)
+TEST_F(TermCounters, SlowRouterThatStopsAnsweringHalfWayLosesNoCounter)
 {
     TERM_NETWORK_REQUIRE();
     // The router takes nothing more after the open, the reads of its tables
