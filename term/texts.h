@@ -59,6 +59,12 @@ std::string ASCIIReason(int error);
 
 // ------------------------------------------------ messages of this program
 
+// A run that failed wrote what only the report held into the report file.
+constexpr ASCIITwin ASCII_T_REPORT_IN_FILE = {
+    "The values read are in %s\n",
+    "Die gelesenen Werte stehen in %s\n",
+};
+
 // The report stream failed: what only it held follows on standard error.
 constexpr ASCIITwin ASCII_T_REPORT_ON_STDERR = {
     "The values that could not be written follow:\n",
