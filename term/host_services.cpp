@@ -146,13 +146,35 @@ ASCIIWriteState ASCIIWriteUnderWay()
     return ASCIIWriteState::NONE;
 }
 
+namespace {
+
+// A file of another user's in a directory that others may write: a file
+// that may have been laid there for what this program writes, which the
+// back end refuses (EPERM) as it refuses such a name for the emergency copy.
+bool planted(const char* path)
+{
+    struct stat file {};
+    if (lstat(path, &file) != 0 || file.st_uid == geteuid())
+        return false;
+    std::string directory(path);
+    size_t slash = directory.rfind('/');
+    directory = slash == std::string::npos ? "." : slash == 0 ? "/" : directory.substr(0, slash);
+    struct stat info {};
+    return stat(directory.c_str(), &info) == 0 && (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+}  // namespace
+
 void ASCIIReportWriteError(const char* path, int error)
 {
+    const std::string reason = error == EPERM && planted(path)
+                                   ? std::string(": ") + ASCIIText(ASCII_T_OTHER_USERS_FILE)
+                                   : ASCIIReason(error);
     // The reason follows the message as the system words it.
     std::fprintf(stderr,
                  ASCIIMsg("Error: can not write file %s%s\n",
                           "Fehler: Datei %s kann nicht geschrieben werden%s\n"),
-                 ASCIIPrintable(path).c_str(), ASCIIReason(error).c_str());
+                 ASCIIPrintable(path).c_str(), reason.c_str());
 }
 
 std::string ASCIIFileReason(const char* path)

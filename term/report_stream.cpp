@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "globals.h"
-#include "printable.h"
 #include "host_services.h"
+#include "printable.h"
 #include "safe_file.h"
 #include "signals.h"
 #include "texts.h"
@@ -30,14 +30,11 @@ bool report_file_open()
 // standard error.
 void stream_failed(int error)
 {
-    if (failed)
-        return;
-    failed = true;
-    bool pipe_closed = ASCIIEndingSignal() == SIGPIPE;
-    if (!pipe_closed) {
+    if (!failed && ASCIIEndingSignal() != SIGPIPE) {
         ASCIIReportWriteError(ASCIIReportStreamName(), error);
         ASCIIFail();
     }
+    failed = true;
     if (held.empty())
         return;
     std::fputs(ASCIIText(ASCII_T_REPORT_ON_STDERR), stderr);
@@ -45,6 +42,16 @@ void stream_failed(int error)
     std::fflush(stderr);
     held.clear();
     ASCIIExitStatus = 1;
+}
+
+// The report file is at its name. A run that failed tells where what only
+// the report held went.
+void held_is_in_file()
+{
+    if (!held.empty() && ASCIIExitStatus != 0)
+        std::fprintf(stderr, ASCIIText(ASCII_T_REPORT_IN_FILE),
+                     ASCIIPrintable(ASCIIFileName).c_str());
+    held.clear();
 }
 
 // A failure ends the program with exit(): what was reported up to then is
@@ -58,7 +65,7 @@ void commit_report_at_exit()
         stream_failed(errno);
         return;
     }
-    held.clear();
+    held_is_in_file();
 }
 
 }  // namespace
@@ -125,5 +132,5 @@ void ASCIICloseReportStream()
         ASCIIExitStatus = 1;
         return;
     }
-    held.clear();
+    held_is_in_file();
 }

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+#include "callbacks.h"
 #include "globals.h"
 #include "highstate.h"
 #include "list.h"
@@ -19,7 +20,6 @@
 #include "screen_line.h"
 #include "terminal.h"
 #include "texts.h"
-#include "callbacks.h"
 
 namespace {
 

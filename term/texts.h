@@ -59,6 +59,12 @@ std::string ASCIIReason(int error);
 
 // ------------------------------------------------ messages of this program
 
+// A run that failed wrote what only the report held into the report file.
+constexpr ASCIITwin ASCII_T_REPORT_IN_FILE = {
+    "The values read are in %s\n",
+    "Die gelesenen Werte stehen in %s\n",
+};
+
 // The report stream failed: what only it held follows on standard error.
 constexpr ASCIITwin ASCII_T_REPORT_ON_STDERR = {
     "The values that could not be written follow:\n",
@@ -162,4 +168,11 @@ constexpr ASCIITwin ASCII_T_PROGRESS_LOADING = {
 constexpr ASCIITwin ASCII_T_PROGRESS_RESTART = {
     "Firmware download: all sent, waiting for the router to respond ... %d s",
     "Firmwaredownload: alles gesendet, warte auf Meldung vom Router ... %d s",
+};
+
+// Why a file named by the user was refused: it may have been laid there.
+constexpr ASCIITwin ASCII_T_OTHER_USERS_FILE = {
+    "it is another user's file in a directory that others may write",
+    "es ist die Datei eines anderen Benutzers in einem Verzeichnis, in das andere schreiben "
+    "duerfen",
 };

@@ -85,7 +85,7 @@ protected:
 
 // The walk over a router that answers each request in 0.2 s is ended after
 // its third reset.
-TEST_F(TermCounters, EndingAResetHalfWayShowsEveryCounterTheRouterCleared)
+TEST_F(TermCounters, SlowEndingAResetHalfWayShowsEveryCounterTheRouterCleared)
 {
     TERM_NETWORK_REQUIRE();
     const struct {
@@ -93,17 +93,24 @@ TEST_F(TermCounters, EndingAResetHalfWayShowsEveryCounterTheRouterCleared)
         int sig;           // 0: `keys` are typed
         const char* keys;  // "quit\n", or Ctrl-D (the end of the input)
         bool german;
+        bool to_file;  // the report goes to a file named with -f
     } cases[] = {
-        {"quit", 0, "quit\n", false},       {"quit german", 0, "quit\n", true},
-        {"end of input", 0, "\x04", false}, {"SIGINT", SIGINT, "", false},
-        {"SIGTERM", SIGTERM, "", true},
+        {"quit", 0, "quit\n", false, false},       {"quit german", 0, "quit\n", true, false},
+        {"end of input", 0, "\x04", false, false}, {"SIGINT", SIGINT, "", false, false},
+        {"SIGTERM", SIGTERM, "", true, false},     {"quit, report file", 0, "quit\n", false, true},
     };
+    const std::string file = path("counters.txt");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         peers_.clear();
         PeerProcess* peer = start_router(200);
         ASSERT_NE(peer, nullptr);
-        PtySession& s = run({"accounting", "-reset", "-ip", "10.77.0.2"}, c.german);
+        std::vector<std::string> args = {"accounting", "-reset", "-ip", "10.77.0.2"};
+        if (c.to_file) {
+            args.push_back("-f");
+            args.push_back(file);
+        }
+        PtySession& s = run(args, c.german);
         ASSERT_TRUE(wait_resets(peer, 3)) << s.err();
         if (c.sig != 0)
             s.signal(c.sig);
@@ -113,7 +120,11 @@ TEST_F(TermCounters, EndingAResetHalfWayShowsEveryCounterTheRouterCleared)
         EXPECT_NE(status, 0) << s.err();
         EXPECT_NE(status, -1) << s.err();
         int reset = 0;
-        check_nothing_lost(peer, s.out(), c.german, &reset);
+        check_nothing_lost(peer, c.to_file ? term_read_file(file) : s.out(), c.german, &reset);
+        if (c.to_file) {
+            EXPECT_NE(s.err().find("The values read are in " + file + "\n"), std::string::npos)
+                << s.err();
+        }
         EXPECT_GE(reset, 3);
         EXPECT_LT(reset, LINES) << "the walk was ended half-way";
         EXPECT_NE(s.err().find(c.german ? "Abrechnung nach " : "accounting broken off after "),
@@ -124,7 +135,7 @@ TEST_F(TermCounters, EndingAResetHalfWayShowsEveryCounterTheRouterCleared)
 
 // A router that stops answering after some resets ends the walk as a
 // failure: the counters it had cleared are still shown.
-TEST_F(TermCounters, RouterThatStopsAnsweringHalfWayLosesNoCounter)
+TEST_F(TermCounters, SlowRouterThatStopsAnsweringHalfWayLosesNoCounter)
 {
     TERM_NETWORK_REQUIRE();
     // The router takes nothing more after the open, the reads of its tables
@@ -187,7 +198,7 @@ TEST_F(TermCounters, CountersThatCannotBeWrittenReachStandardError)
 
 // While standard error is the terminal, the walk shows how far it has come
 // on one line that rewrites itself, and clears it before anything else.
-TEST_F(TermCounters, ProgressOfAResetStandsOnTheTerminalOnly)
+TEST_F(TermCounters, SlowProgressOfAResetStandsOnTheTerminalOnly)
 {
     TERM_NETWORK_REQUIRE();
     for (bool german : {false, true}) {

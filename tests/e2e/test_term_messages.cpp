@@ -137,7 +137,7 @@ TEST_F(TermMessages, BreakOffQuestionIsWithdrawnWhenTheWriteEndsFirst)
 
 // A line monitor whose router stops reporting says so after three missed
 // reports, counting the seconds, and says nothing of it once reports return.
-TEST_F(TermMessages, SilentLineMonitorSaysSoUntilReportsReturn)
+TEST_F(TermMessages, SlowSilentLineMonitorSaysSoUntilReportsReturn)
 {
     TERM_NETWORK_REQUIRE();
     SimRouter r = router(1);
@@ -185,6 +185,27 @@ TEST_F(TermMessages, SilentLineMonitorSaysSoUntilReportsReturn)
         const std::string after = s.err().substr(err_before);
         EXPECT_TRUE(counts(after).empty()) << after;
     }
+
+    // With the screens in a file, standard error says it once, and says
+    // when the reports are back.
+    peers_.clear();
+    PeerProcess* peer = start_peer(1, {r});
+    ASSERT_NE(peer, nullptr);
+    PtySession& s = run({"linemonitor", "-ip", "10.77.0.2", "-f", path("monitor.txt")});
+    ASSERT_TRUE(s.wait_for(PtySession::ERR, "(quit) --> ")) << s.err();
+    ASSERT_EQ(kill(peer->pid(), SIGSTOP), 0);
+    EXPECT_TRUE(s.wait_for(PtySession::ERR, "No report from the router for 3 seconds\n"))
+        << s.err();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_EQ(kill(peer->pid(), SIGCONT), 0);
+    EXPECT_TRUE(s.wait_for(PtySession::ERR, "The router reports again\n")) << s.err();
+    s.type("quit");
+    EXPECT_EQ(s.wait_exit(TERM_WAIT_MS), 0) << s.err();
+    EXPECT_EQ(s.err(), "Output directed to " + path("monitor.txt") +
+                           "\nInput (quit) --> \nNo report from the router for 3 seconds\n"
+                           "The router reports again\n");
+    EXPECT_EQ(term_read_file(path("monitor.txt")).find("No report"), std::string::npos)
+        << "the report file stays as specified";
 }
 
 }  // namespace

@@ -8,6 +8,12 @@
 #include <string>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "capture.h"
 #include "globals.h"
 #include "host_services.h"
 #include "list.h"
@@ -57,6 +63,51 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{9999, "Internal error (9999)!\n", "Fehler 9999 augetreten!\n"},
         MessageCase{-1, "Internal error (-1)!\n", "Fehler -1 augetreten!\n"},
         MessageCase{111, "Internal error (111)!\n", "Fehler 111 augetreten!\n"}));
+
+// A file that cannot be written is reported with the reason; a file of
+// another user's in a directory that others may write (which the back end
+// refuses with EPERM) is said to be that.
+TEST(WriteError, SaysWhy)
+{
+    char dir_template[] = "/tmp/qorvel-write-error-XXXXXX";
+    ASSERT_NE(mkdtemp(dir_template), nullptr);
+    const std::string dir = dir_template;
+    const std::string shared = dir + "/shared";
+    ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const std::string planted = shared + "/router.cfg";
+    const std::string own = shared + "/own.cfg";
+    for (const std::string& name : {planted, own})
+        close(open(name.c_str(), O_WRONLY | O_CREAT, 0666));
+    if (chown(planted.c_str(), 65534, 65534) != 0)
+        GTEST_SKIP() << "needs the privilege to give a file away";
+    const struct {
+        std::string path;
+        int error;
+        bool german;
+        std::string text;
+    } cases[] = {
+        {planted, EPERM, false,
+         "Error: can not write file " + planted +
+             ": it is another user's file in a directory that others may write\n"},
+        {planted, EPERM, true,
+         "Fehler: Datei " + planted +
+             " kann nicht geschrieben werden: es ist die Datei eines anderen Benutzers in einem "
+             "Verzeichnis, in das andere schreiben duerfen\n"},
+        {own, EPERM, false, "Error: can not write file " + own + ": Operation not permitted\n"},
+        {dir + "/none/x", ENOENT, false,
+         "Error: can not write file " + dir + "/none/x: No such file or directory\n"},
+        {dir + "/a\x1b[2J", 0, false, "Error: can not write file " + dir + "/a\\x1b[2J\n"},
+    };
+    for (const auto& c : cases) {
+        English = c.german ? 0 : 1;
+        Capture err(2);
+        ASCIIReportWriteError(c.path.c_str(), c.error);
+        EXPECT_EQ(err.text(), c.text);
+    }
+    English = 1;
+    (void)!system(("rm -rf '" + dir + "'").c_str());
+}
 
 using MainErrorDeathTest = ::testing::Test;
 
