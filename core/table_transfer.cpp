@@ -259,6 +259,8 @@ void write_step(const TableKind& kind)
         highstate.cur_new = now->next;
         if (was != nullptr)
             highstate.cur_old = was->next;
+        if (place == INDEX_NOT_IN_ROUTER)
+            continue;
         if (was != nullptr && edited->compare != nullptr && edited->compare(was, now) == 0 &&
             *kind.index_of(was->element) == place) {
             continue;
@@ -317,6 +319,12 @@ void start_write(const TableKind& kind, CountCallback fn, ListObject* edited, Li
     highstate.cur_old = old->head;
     int32_t place = 0;
     for (ListNode* node = edited->head; node != nullptr; node = node->next) {
+        // The default rule that a read added to a full table the router
+        // closes on its own: it has no room for it, and a write of the same
+        // table must change nothing.
+        if (place == kind.limit && node->next == nullptr &&
+            *kind.index_of(node->element) == INDEX_NOT_IN_ROUTER)
+            break;
         *kind.index_of(node->element) = place++;
     }
     highstate.count = 0;

@@ -733,9 +733,9 @@ TEST_F(TermTables, SaveconfigFromARouterThatNumbersItsRepliesAndLosesAcknowledge
 // reading it back gives the router's tables again. Written into the same
 // router it changes nothing. A full filter table without a catch-all is
 // saved with the default rule that the read added, 65 rules in all, and
-// reads back as the read gave it. Written back, the table write still puts
-// that rule, for which the full router has no room: it refuses it and
-// keeps its 64 rules, and the tables as read are saved.
+// reads back as the read gave it. Written back, that rule, for which the
+// full router has no room, is left out: the router keeps its 64 rules and
+// is not written at all.
 TEST_F(TermTables, SaveconfigOfRouterHeldValuesLoadsBack)
 {
     TERM_NETWORK_REQUIRE();
@@ -785,10 +785,9 @@ TEST_F(TermTables, SaveconfigOfRouterHeldValuesLoadsBack)
          {"0.0.0.0 0.0.0.0 255.255.255.0 10.3.63.0 1063/tcp 1",
           "0.0.0.0 0.0.0.0 0.0.0.0 0.0.0.0 all 1"},
          65,
-         1,
-         "Error: table full\nThe router's tables may be partly written\nThe tables read before "
-         "the write were saved to file /tmp/save.cfg\nAbort...\n",
-         {"put 64"}},
+         0,
+         "",
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -834,7 +833,6 @@ TEST_F(TermTables, SaveconfigOfRouterHeldValuesLoadsBack)
             ASSERT_EQ(now.filters.size(), 64u);
             EXPECT_EQ(now.filters[63].port, 1063) << "the router's last rule as it was";
             EXPECT_EQ(load.out(), "") << "the file loaded";
-            EXPECT_NE(term_read_file("/tmp/save.cfg"), "") << "the tables as read were saved";
         }
     }
     std::remove("/tmp/save.cfg");

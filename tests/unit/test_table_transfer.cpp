@@ -715,6 +715,46 @@ INSTANTIATE_TEST_SUITE_P(Engine, FilterRound, ::testing::ValuesIn(kFilterRounds)
                              return std::string(info.param.name);
                          });
 
+// A router's full table without a catch-all: the read adds one, which the
+// router has no room for. Written back unchanged (a copy of the read, or the
+// configuration file saved from it) the table changes nothing; with one rule
+// changed only that rule is put.
+TEST_F(TableTransfer, AFullTableReadWithAnAddedDefaultRuleIsWrittenBackWithoutIt)
+{
+    for (int changed : {-1, 5}) {
+        SCOPED_TRACE(changed);
+        highstate_get_filter_data(on_list, MAX_FILTERS);
+        for (int i = 0; i < MAX_FILTERS; ++i) {
+            Bytes reply = filter_body(i % 2 ? 'T' : 'F', i);
+            reply.insert(reply.begin(), {0x00, 0x00});
+            ASSERT_EQ(answer_entry(T_GET_ENTRY_REPLY, reply), i);
+        }
+        ASSERT_EQ(got().lists.size(), 1u);
+        ListObject* read = got().lists.back();
+        ASSERT_EQ(read->count, MAX_FILTERS + 1);
+        ListObject* edited = keep(read->ops->list_copy(read));
+        if (changed >= 0) {
+            auto* f =
+                static_cast<FilterEntry*>(edited->ops->list_get_at(edited, changed + 1)->element);
+            f->port = 25;
+        }
+        highstate_put_filter_data(on_count, edited, read);
+        if (changed >= 0) {
+            TestDatagram d = expect_acked(T_PUT_ENTRY_REQUEST);
+            Bytes want = filter_body('T', changed);
+            want.back() = 25;
+            EXPECT_EQ(test_frame_payload(d.bytes), want);
+            send(*r1, T_PUT_ENTRY_REPLY, put_reply(0x0F, changed));
+        }
+        ASSERT_FALSE(got().counts.empty());
+        EXPECT_EQ(got().counts.back(), changed >= 0 ? 1 : 0);
+        EXPECT_TRUE(r1->quiet());
+        EXPECT_TRUE(errors().empty());
+        got().lists.clear();
+        keep(read);
+    }
+}
+
 // Old copies put together by hand may name a slot twice; it is deleted once.
 TEST_F(TableTransfer, ASlotNamedTwiceInTheOldCopyIsDeletedOnce)
 {
