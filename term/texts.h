@@ -86,6 +86,19 @@ constexpr ASCIITwin ASCII_T_WALK_PENDING = {
     "kamen nicht an\n",
 };
 
+// A line target whose reset the router may have made twice: the values shown
+// are lower bounds of what it cleared.
+constexpr ASCIITwin ASCII_T_COUNTERS_AT_LEAST = {
+    "at least these counts (the router may have reset them twice):\n",
+    "mindestens diese Zaehlerstaende (der Router hat sie moeglicherweise zweimal "
+    "zurueckgesetzt):\n",
+};
+constexpr ASCIITwin ASCII_T_COUNTERS_AT_LEAST_ERROR = {
+    "Error: the router may have reset some counters twice; they are shown as \"at least\"\n",
+    "Fehler: der Router hat manche Zaehler moeglicherweise zweimal zurueckgesetzt; sie sind "
+    "als \"mindestens\" gezeigt\n",
+};
+
 // Why a data file cannot be read: something other than a file stands there.
 constexpr ASCIITwin ASCII_T_NOT_REGULAR = {"not a regular file", "keine regulaere Datei"};
 
