@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "firmware_download.h"
 #include "firmware_image.h"
 #include "globals.h"
 #include "highstate.h"
@@ -25,6 +26,11 @@ RouterSettings router_record;
 // 1 while the download's progress stands on a line without its line end.
 bool progress_line_open = false;
 bool progress_held = false;  // a question stands where the progress would go
+
+// How far the download came: the router was asked to drop its tables, and
+// the image was on its way after that.
+bool download_reset_sent = false;
+bool download_image_sent = false;
 
 // The summary's texts in one language.
 struct SummaryTexts {
@@ -143,6 +149,9 @@ void start_download()
             routes = main_route_list;
             filters = main_filter_list;
         }
+        // Marked before the call: a reset whose send fails at once reaches
+        // main_error inside it.
+        download_reset_sent = lines != nullptr;
         started = interface_firmwaredownload(ASCIIRouterHW, &router_record, lines, routes, filters,
                                              ASCIIDLCB, ASCIIGetPCB) != 0;
     }
@@ -235,9 +244,19 @@ const RouterSettings* ASCIIRouterRecord()
     return &router_record;
 }
 
+bool ASCIIDownloadLeftRouterReset(int code)
+{
+    if (download_image_sent)
+        return true;
+    return download_reset_sent && (code == STATUS_RESET_FAILED || code == STATUS_FIRMWARE_FAILED ||
+                                   code == STATUS_FIRMWARE_NOT_TAKEN);
+}
+
 void ASCIIResetActions()
 {
     std::memset(&router_record, 0, sizeof router_record);
+    download_reset_sent = false;
+    download_image_sent = false;
     progress_line_open = false;
     progress_held = false;
 }
@@ -269,6 +288,7 @@ void ASCIIPutRDataCB(int /*status*/)
 
 void ASCIIGetPCB(int percent)
 {
+    download_image_sent = download_reset_sent;
     // On a terminal the progress line says it, with the time it takes.
     if (ASCIIProgressPossible()) {
         ASCIIWorkPercent(percent);

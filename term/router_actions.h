@@ -26,6 +26,12 @@ int ASCIIActionsWait();
 // save, or once the settings have been written when both change.
 void ASCIIStartPasswordChange();
 
+// Whether a download that ended with main_error `code` (0: broken off)
+// has left the router reset and without configuration for certain: its
+// image was on its way after the reset, or the reset router did not come
+// back or came back with its old firmware. Otherwise it may only be.
+bool ASCIIDownloadLeftRouterReset(int code);
+
 // Ends the download's progress line ("\r 38 %") when one is open, so that
 // a message that follows starts on a line of its own.
 void ASCIIEndProgressLine();

@@ -183,6 +183,20 @@ constexpr ASCIITwin ASCII_T_PROGRESS_RESTART = {
     "Firmwaredownload: alles gesendet, warte auf Meldung vom Router ... %d s",
 };
 
+// The router came back after the download, but not with the image sent.
+constexpr ASCIITwin ASCII_T_FIRMWARE_NOT_TAKEN = {
+    "Error during firmware download: the router came back with its old firmware; the new "
+    "firmware was not loaded\n",
+    "Fehler waehrend des Firmwaredownloads: der Router meldet sich mit seiner alten Firmware; "
+    "die neue Firmware wurde nicht geladen\n",
+};
+
+// A download that failed after the router dropped its tables.
+constexpr ASCIITwin ASCII_T_RESET_WITHOUT_CONFIGURATION = {
+    "The router has been reset and is now without configuration\n",
+    "Der Router wurde zurueckgesetzt und hat jetzt keine Konfiguration\n",
+};
+
 // Why a file named by the user was refused: it may have been laid there.
 constexpr ASCIITwin ASCII_T_OTHER_USERS_FILE = {
     "it is another user's file in a directory that others may write",

@@ -647,12 +647,48 @@ TEST_F(TermRouterconfig, SlowQuitWhileTheResetRouterIsLoadedSavesTheTables)
     ask("", "quit");
     ask("respond\nThe router is still being written. Break off anyway (y/n) --> ", "y");
     EXPECT_EQ(s.wait_exit(TERM_WAIT_MS), 1) << s.err();
+    // The router took its image after the reset: it holds no tables now.
     EXPECT_EQ(s.err().substr(seen_),
-              "The router may be left without configuration\n"
+              "The router has been reset and is now without configuration\n"
               "Configuration saved to file /tmp/save.cfg\n"
               "Abort...\n");
     std::string saved = term_read_file("/tmp/save.cfg");
     EXPECT_NE(saved.find("10.1.1.1"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("10.1.1.2"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("10.2.0.0"), std::string::npos) << saved;
+    std::remove("/tmp/save.cfg");
+}
+
+// The reset router stops answering part-way through its image: it is left
+// without configuration, and the user is told so and where the tables as
+// read went.
+TEST_F(TermRouterconfig, SlowDownloadFailingAfterTheResetSaysTheRouterIsWithoutConfiguration)
+{
+    TERM_NETWORK_REQUIRE();
+    SaveFileLock lock;
+    std::remove("/tmp/save.cfg");
+    both_families();
+    SimRouter r = configured_router();
+    r.knobs = {"silent-after 200"};
+    PeerProcess* peer = start_peer(1, {r});
+    ASSERT_NE(peer, nullptr);
+    PtySession& s = start();
+    keep_addresses();
+    ask(MODE_ALL, "");
+    ask(CHANGE_FW, "y");
+    ask("New firmware  (1-2)     --> ", "2");
+    ask(CHANGE_PW, "n");
+    ask(EXCLUSIVE, "n");
+    ask(SAVE, "y");
+    EXPECT_EQ(s.wait_exit(DOWNLOAD_WAIT_MS), 1) << s.err();
+    EXPECT_TRUE(
+        expect("Error: no receipt from remote station\n"
+               "The router has been reset and is now without configuration\n"
+               "Configuration saved to file /tmp/save.cfg\n"
+               "Abort...\n"))
+        << s.err();
+    EXPECT_EQ(peer->requests(PeerLogLine::RX, CODE_RESET).size(), 1u);
+    std::string saved = term_read_file("/tmp/save.cfg");
     EXPECT_NE(saved.find("10.1.1.2"), std::string::npos) << saved;
     EXPECT_NE(saved.find("10.2.0.0"), std::string::npos) << saved;
     std::remove("/tmp/save.cfg");
