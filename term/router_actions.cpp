@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "firmware_download.h"
 #include "firmware_image.h"
@@ -130,30 +131,70 @@ void report_download_failure()
                  ASCIIPrintable(path).c_str());
 }
 
+// The tables the download carries in its image: none for a router without
+// configuration, empty ones for another permanent-connection type (it takes
+// none of the old tables), else the tables as read.
+struct SentTables {
+    ListObject* lines = nullptr;
+    ListObject* routes = nullptr;
+    ListObject* filters = nullptr;
+};
+
+SentTables sent_tables()
+{
+    SentTables sent;
+    if (ASCIIRouterConfig != 0 && ASCIIHardConnC == 1)
+        sent.lines = sent.routes = sent.filters = list_object_instance;
+    else if (ASCIIRouterConfig != 0)
+        sent = {main_line_list, main_route_list, main_filter_list};
+    return sent;
+}
+
+bool download_erases(const SentTables& sent)
+{
+    return firmware_download_erases(sent.lines, sent.routes, sent.filters, main_line_list,
+                                    main_route_list, main_filter_list);
+}
+
+// What the download costs the router's tables, under the summary.
+void print_losses(FILE* err)
+{
+    const SentTables sent = sent_tables();
+    if (download_erases(sent))
+        std::fputs(ASCIIText(ASCII_T_DOWNLOAD_ERASES), err);
+    const std::vector<LeftOutLine> left_out = firmware_left_out_lines(sent.lines);
+    if (left_out.empty())
+        return;
+    std::fputs(ASCIIText(ASCII_T_DOWNLOAD_LEAVES_OUT), err);
+    for (const LeftOutLine& l : left_out)
+        std::fprintf(err, ASCIIText(ASCII_T_LEFT_OUT_LINE), l.position,
+                     ASCIIPrintable(l.line->host).c_str(), ASCIIPrintable(l.line->phone).c_str(),
+                     ASCIIPrintable(firmware_line_params_text(*l.line)).c_str());
+}
+
 void start_download()
 {
     ASCIIDoDownLoadF = 0;
+    const SentTables sent = sent_tables();
+    // Entries the router will no longer hold are kept in the copy before
+    // anything is sent; without the copy nothing is.
+    if ((download_erases(sent) || !firmware_left_out_lines(sent.lines).empty()) &&
+        !ASCIISaveEmergencyCopy()) {
+        ASCIIDLInP = 0;
+        std::fputs(ASCIIText(ASCII_T_DOWNLOAD_NOT_STARTED), stderr);
+        ASCIIFail();
+        return;
+    }
     std::fputs(ASCIIMsg("Starting firmware download\n", "Beginne Firmwaredownload\n"), stderr);
     ASCIIBeginWork(ASCIIWork::DOWNLOADING);
     // A version the record cannot hold whole would name another image.
     bool started = ASCIIFirmWare.size() <= static_cast<size_t>(FIRMWARE_LEN);
     if (started) {
-        ListObject* lines = nullptr;
-        ListObject* routes = nullptr;
-        ListObject* filters = nullptr;
-        if (ASCIIRouterConfig != 0 && ASCIIHardConnC == 1) {
-            // The other permanent-connection type takes none of the old tables.
-            lines = routes = filters = list_object_instance;
-        } else if (ASCIIRouterConfig != 0) {
-            lines = main_line_list;
-            routes = main_route_list;
-            filters = main_filter_list;
-        }
         // Marked before the call: a reset whose send fails at once reaches
         // main_error inside it.
-        download_reset_sent = lines != nullptr;
-        started = interface_firmwaredownload(ASCIIRouterHW, &router_record, lines, routes, filters,
-                                             ASCIIDLCB, ASCIIGetPCB) != 0;
+        download_reset_sent = sent.lines != nullptr;
+        started = interface_firmwaredownload(ASCIIRouterHW, &router_record, sent.lines, sent.routes,
+                                             sent.filters, ASCIIDLCB, ASCIIGetPCB) != 0;
     }
     if (!started) {
         // Nothing was sent: the router keeps what it has.
@@ -193,6 +234,13 @@ void ASCIIShowSummary()
     std::fprintf(err, t.download, yes_no(ASCIIDoDownLoad));
     std::fprintf(err, t.change_password, yes_no(ASCIIDoPassword));
     std::fprintf(err, t.change_config, yes_no(ASCIIDoConfig));
+    if (ASCIIDoDownLoad == 1)
+        print_losses(err);
+}
+
+int ASCIIDownloadLeavesLinesOut()
+{
+    return ASCIIDoDownLoad == 1 && !firmware_left_out_lines(sent_tables().lines).empty() ? 1 : 0;
 }
 
 void ASCIIStartActions()

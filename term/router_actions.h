@@ -13,8 +13,14 @@
 // and prints the summary on standard error.
 void ASCIIShowSummary();
 
+// 1 when the download the summary named leaves line targets out of its
+// image (no definition describes their protocols): the user is asked first.
+int ASCIIDownloadLeavesLinesOut();
+
 // Builds the router record from the dialogue's values and starts the actions
-// the summary named.
+// the summary named. A download that loses entries of the tables (erased,
+// or left out) saves the tables as read first, and is not started when that
+// copy cannot be written.
 void ASCIIStartActions();
 
 // The waiting state, every pass: sets the exit flag once every action started

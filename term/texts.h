@@ -197,6 +197,34 @@ constexpr ASCIITwin ASCII_T_RESET_WITHOUT_CONFIGURATION = {
     "Der Router wurde zurueckgesetzt und hat jetzt keine Konfiguration\n",
 };
 
+// What a download will cost the router's tables, said in the summary.
+constexpr ASCIITwin ASCII_T_DOWNLOAD_ERASES = {
+    "The new permanent connection needs empty tables: the download erases every line "
+    "target, route and filter rule\n",
+    "Die neue Festverbindung braucht leere Tabellen: der Download loescht alle "
+    "Verbindungsziele, Routen und Filterregeln\n",
+};
+constexpr ASCIITwin ASCII_T_DOWNLOAD_LEAVES_OUT = {
+    "No definition describes the protocols of these line targets; they cannot be written "
+    "into the firmware and will be lost:\n",
+    "Keine Definition beschreibt die Protokolle dieser Verbindungsziele; sie koennen nicht in "
+    "die Firmware geschrieben werden und gehen verloren:\n",
+};
+// Its place, host, number and protocols.
+constexpr ASCIITwin ASCII_T_LEFT_OUT_LINE = {"  %d: %s %s (%s)\n", "  %d: %s %s (%s)\n"};
+// Asked after the save's yes when line targets would be lost; no is the
+// default and sends nothing.
+constexpr ASCIITwin ASCII_T_DOWNLOAD_WITHOUT = {
+    "Download without these line targets (y/n) [n] --> ",
+    "Download ohne diese Verbindungsziele (j/n) [n] --> ",
+};
+// The copy of the tables as read, made before a download that loses
+// entries, could not be written.
+constexpr ASCIITwin ASCII_T_DOWNLOAD_NOT_STARTED = {
+    "Firmware download not started\n",
+    "Firmwaredownload nicht gestartet\n",
+};
+
 // Why a file named by the user was refused: it may have been laid there.
 constexpr ASCIITwin ASCII_T_OTHER_USERS_FILE = {
     "it is another user's file in a directory that others may write",

@@ -231,6 +231,43 @@ TEST_F(TermRouterconfig, NoChangeSendsNothing)
         EXPECT_TRUE(peer->datagrams(PeerLogLine::RX, code).empty()) << std::hex << code;
 }
 
+// A line target whose protocols no definition describes cannot be in the
+// image: it is named under the summary, and after the save's yes the user
+// decides; anything but yes sends nothing.
+TEST_F(TermRouterconfig, LineTargetLeftOutOfTheImageIsNamedAndNothingIsSentWithoutYes)
+{
+    TERM_NETWORK_REQUIRE();
+    both_families();
+    for (const char* answer : {"", "n"}) {
+        SCOPED_TRACE(std::string("answer \"") + answer + "\"");
+        peers_.clear();
+        SimRouter r = configured_router();
+        r.lines[1].blocksize = 1000;
+        PeerProcess* peer = start_peer(1, {r});
+        ASSERT_NE(peer, nullptr);
+        PtySession& s = start();
+        keep_addresses();
+        ask(MODE_ALL, "");
+        ask(CHANGE_FW, "y");
+        ask("New firmware  (1-2)     --> ", "2");
+        ask(CHANGE_PW, "n");
+        ask(EXCLUSIVE, "n");
+        ASSERT_TRUE(expect("  Download required     : yes\n"));
+        ASSERT_TRUE(
+            expect("No definition describes the protocols of these line targets; they "
+                   "cannot be written into the firmware and will be lost:\n"
+                   "  2: 10.1.1.2 556 ("));
+        EXPECT_EQ(s.err().find("10.1.1.1 555 ("), std::string::npos) << "only the one left out";
+        ask(SAVE, "y");
+        ask("Download without these line targets (y/n) [n] --> ", answer);
+        EXPECT_EQ(s.wait_exit(TERM_WAIT_MS), 0) << s.err();
+        EXPECT_TRUE(expect("Do not save configuration\n")) << s.err();
+        ASSERT_TRUE(peer->wait_event("r1", "closed"));
+        for (int code : {CODE_ROUTER_DATA, CODE_SET_PASSWORD, CODE_RESET, CODE_FW_REQUEST})
+            EXPECT_TRUE(peer->datagrams(PeerLogLine::RX, code).empty()) << std::hex << code;
+    }
+}
+
 TEST_F(TermRouterconfig, NameAndPasswordSendTheSettingsThenThePassword)
 {
     TERM_NETWORK_REQUIRE();
@@ -466,6 +503,8 @@ TEST_F(TermRouterconfig, DownloadThatCannotStartEndsWithStatus1AndLeavesTheRoute
 TEST_F(TermRouterconfig, SlowPermanentTypeChangeResetsAndDownloadsWithEmptyTables)
 {
     TERM_NETWORK_REQUIRE();
+    SaveFileLock lock;
+    std::remove("/tmp/save.cfg");
     both_families();
     PeerProcess* peer = start_peer(1, {configured_router()});
     ASSERT_NE(peer, nullptr);
@@ -479,8 +518,18 @@ TEST_F(TermRouterconfig, SlowPermanentTypeChangeResetsAndDownloadsWithEmptyTable
         expect("  Router operating mode: DSS1 (international)\n"
                "! permanent connections: FV64S\n"
                "  Router firmware      : 2.10\n"));
+    ASSERT_TRUE(expect("  Download required     : yes\n"));
+    ASSERT_TRUE(
+        expect("The new permanent connection needs empty tables: the download erases "
+               "every line target, route and filter rule\n"));
     ask(SAVE, "y");
-    ASSERT_TRUE(expect("Starting firmware download\n"));
+    // The tables as read are kept before anything is sent.
+    ASSERT_TRUE(expect("Configuration saved to file /tmp/save.cfg\nStarting firmware download\n"))
+        << s.err();
+    std::string saved = term_read_file("/tmp/save.cfg");
+    EXPECT_NE(saved.find("10.1.1.2"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("10.2.0.0"), std::string::npos) << saved;
+    std::remove("/tmp/save.cfg");
     EXPECT_EQ(s.wait_exit(DOWNLOAD_WAIT_MS), 0) << s.err();
     EXPECT_TRUE(expect("100 %")) << s.err();
     EXPECT_TRUE(expect("\nReady\n")) << s.err();
@@ -691,6 +740,40 @@ TEST_F(TermRouterconfig, SlowDownloadFailingAfterTheResetSaysTheRouterIsWithoutC
     std::string saved = term_read_file("/tmp/save.cfg");
     EXPECT_NE(saved.find("10.1.1.2"), std::string::npos) << saved;
     EXPECT_NE(saved.find("10.2.0.0"), std::string::npos) << saved;
+    std::remove("/tmp/save.cfg");
+}
+
+// The user takes the download without the line target it cannot hold: the
+// tables as read are kept first, and the router ends with the rest.
+TEST_F(TermRouterconfig, SlowDownloadWithoutALineTargetKeepsTheTablesFirst)
+{
+    TERM_NETWORK_REQUIRE();
+    SaveFileLock lock;
+    std::remove("/tmp/save.cfg");
+    both_families();
+    SimRouter r = configured_router();
+    r.lines[1].blocksize = 1000;
+    PeerProcess* peer = start_peer(1, {r});
+    ASSERT_NE(peer, nullptr);
+    PtySession& s = start();
+    keep_addresses();
+    ask(MODE_ALL, "");
+    ask(CHANGE_FW, "y");
+    ask("New firmware  (1-2)     --> ", "2");
+    ask(CHANGE_PW, "n");
+    ask(EXCLUSIVE, "n");
+    ask(SAVE, "y");
+    ask("Download without these line targets (y/n) [n] --> ", "y");
+    ASSERT_TRUE(expect("Configuration saved to file /tmp/save.cfg\nStarting firmware download\n"))
+        << s.err();
+    std::string saved = term_read_file("/tmp/save.cfg");
+    EXPECT_NE(saved.find("10.1.1.2"), std::string::npos) << "the one left out is kept:\n" << saved;
+    EXPECT_EQ(s.wait_exit(DOWNLOAD_WAIT_MS), 0) << s.err();
+    ASSERT_TRUE(peer->wait_event("r1", "restarted address=10.77.0.2"));
+    SimRouter now;
+    ASSERT_TRUE(final_state(peer, &now)) << peer->error();
+    ASSERT_EQ(now.lines.size(), 1u);
+    EXPECT_EQ(now.lines[0].host, "10.1.1.1");
     std::remove("/tmp/save.cfg");
 }
 
