@@ -33,6 +33,8 @@ bool progress_held = false;  // a question stands where the progress would go
 bool download_reset_sent = false;
 bool download_image_sent = false;
 
+bool password_sent = false;  // the password change has gone out
+
 // The summary's texts in one language.
 struct SummaryTexts {
     const char* heading;
@@ -283,6 +285,7 @@ int ASCIIActionsWait()
 void ASCIIStartPasswordChange()
 {
     std::fputs(ASCIIMsg("Set new password\n", "Setze neues Passwort\n"), stderr);
+    password_sent = true;
     highstate_set_password(ASCIIPWDCB, router_record.password, ASCIIPasswd.c_str(),
                            router_record.exclusive);
 }
@@ -300,11 +303,30 @@ bool ASCIIDownloadLeftRouterReset(int code)
                                    code == STATUS_FIRMWARE_NOT_TAKEN);
 }
 
+void ASCIIReportSettingsChanges(int code)
+{
+    // The request under way when the run ended: a router status in its
+    // reply refused it; a lost reply or a break-off leaves it open.
+    const ASCIITwin& open =
+        ASCIIErrorText(code) != nullptr ? ASCII_T_CHANGE_NOT_TAKEN : ASCII_T_CHANGE_MAYBE_TAKEN;
+    auto say = [](const ASCIITwin& how, const ASCIITwin& change) {
+        std::fprintf(stderr, ASCIIText(how), ASCIIText(change));
+    };
+    if (ASCIIDoConfig == 1)
+        say(ASCIIDoConfigF == 1 ? ASCII_T_CHANGE_TAKEN : open, ASCII_T_SETTINGS_CHANGE);
+    if (ASCIIDoPassword == 1)
+        say(ASCIIDoPasswordF == 1 ? ASCII_T_CHANGE_TAKEN
+            : password_sent       ? open
+                                  : ASCII_T_CHANGE_NOT_TAKEN,
+            ASCII_T_PASSWORD_CHANGE);
+}
+
 void ASCIIResetActions()
 {
     std::memset(&router_record, 0, sizeof router_record);
     download_reset_sent = false;
     download_image_sent = false;
+    password_sent = false;
     progress_line_open = false;
     progress_held = false;
 }

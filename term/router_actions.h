@@ -38,6 +38,11 @@ void ASCIIStartPasswordChange();
 // back or came back with its old firmware. Otherwise it may only be.
 bool ASCIIDownloadLeftRouterReset(int code);
 
+// For a settings save that did not finish (main_error `code`, 0: broken
+// off), says for each change it was to make whether the router took it,
+// did not, or may have either way.
+void ASCIIReportSettingsChanges(int code);
+
 // Ends the download's progress line ("\r 38 %") when one is open, so that
 // a message that follows starts on a line of its own.
 void ASCIIEndProgressLine();

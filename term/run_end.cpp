@@ -54,6 +54,10 @@ void ASCIIReportUnfinishedWrite(int code)
                    stderr);
         ASCIISaveEmergencyCopy();
         return;
+    case ASCIIWriteState::SETTINGS:
+        ASCIIReportSettingsChanges(code);
+        ASCIISaveEmergencyCopy();
+        return;
     default:
         // The dialogue's actions put the tables read at risk until they end.
         if (ASCIIDLInP == 1)

@@ -225,6 +225,25 @@ constexpr ASCIITwin ASCII_T_DOWNLOAD_NOT_STARTED = {
     "Firmwaredownload nicht gestartet\n",
 };
 
+// What a settings save that did not finish leaves in the router, for each
+// change it was to make (the second %s of the first three).
+constexpr ASCIITwin ASCII_T_CHANGE_TAKEN = {"The router took the %s\n",
+                                            "Der Router hat %s uebernommen\n"};
+constexpr ASCIITwin ASCII_T_CHANGE_NOT_TAKEN = {"The router did not take the %s\n",
+                                                "Der Router hat %s nicht uebernommen\n"};
+constexpr ASCIITwin ASCII_T_CHANGE_MAYBE_TAKEN = {
+    "The router may or may not have taken the %s\n",
+    "Der Router hat %s moeglicherweise uebernommen, moeglicherweise nicht\n",
+};
+constexpr ASCIITwin ASCII_T_SETTINGS_CHANGE = {
+    "new settings (name, net mask, phone number)",
+    "die neuen Einstellungen (Name, Netzmaske, Telefonnummer)",
+};
+constexpr ASCIITwin ASCII_T_PASSWORD_CHANGE = {
+    "password change (with the exclusive configuration)",
+    "die Passwortaenderung (mit der exklusiven Konfiguration)",
+};
+
 // Why a file named by the user was refused: it may have been laid there.
 constexpr ASCIITwin ASCII_T_OTHER_USERS_FILE = {
     "it is another user's file in a directory that others may write",

@@ -5,6 +5,7 @@
 #include "test_term_fixture.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <thread>
 
@@ -353,6 +354,7 @@ TEST_F(TermRouterconfig, FailedSettingsChangeSavesTheRoutersTables)
         EXPECT_EQ(s.err().substr(seen_),
                   "Save configuration\n"
                   "Error: can not access Flash ROM\n"
+                  "The router did not take the new settings (name, net mask, phone number)\n"
                   "Configuration saved to file /tmp/save.cfg\n"
                   "Abort...\n");
         std::string saved = term_read_file("/tmp/save.cfg");
@@ -366,6 +368,59 @@ TEST_F(TermRouterconfig, FailedSettingsChangeSavesTheRoutersTables)
         if (earlier) {
             EXPECT_EQ(term_read_file(kept[0]), "# an earlier router's tables\n");
         }
+        std::remove("/tmp/save.cfg");
+    }
+}
+
+// A settings save with a new telephone number and a new password, broken
+// off by a signal while the router works on one of its requests (each
+// reply comes 1.5 s late): what the router took, what it did not, and what
+// it may have taken either way.
+TEST_F(TermRouterconfig, InterruptedSettingsSaveSaysWhatTheRouterTook)
+{
+    TERM_NETWORK_REQUIRE();
+    const struct {
+        const char* name;
+        int under_way;  // the request that has reached the router
+        const char* said;
+    } cases[] = {
+        {"during the settings", CODE_ROUTER_DATA,
+         "The router may or may not have taken the new settings (name, net mask, phone "
+         "number)\n"
+         "The router did not take the password change (with the exclusive configuration)\n"},
+        {"during the password", CODE_SET_PASSWORD,
+         "The router took the new settings (name, net mask, phone number)\n"
+         "The router may or may not have taken the password change (with the exclusive "
+         "configuration)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveFileLock lock;
+        std::remove("/tmp/save.cfg");
+        SimRouter r = configured_router();
+        r.knobs = {"delay 1500"};
+        peers_.clear();
+        PeerProcess* peer = start_peer(1, {r});
+        ASSERT_NE(peer, nullptr);
+        PtySession& s = start();
+        ask(NAME, "");
+        ask(NETMASK, "");
+        ask(PHONE, "0309999");
+        ask(CHANGE_PW, "y");
+        ask(NEW_PW, "neu");
+        ask(RETYPE_PW, "neu");
+        ask(EXCLUSIVE, "n");
+        ask(SAVE, "y");
+        const int code = c.under_way;
+        ASSERT_TRUE(peer->wait_log(
+            [code](const PeerLogLine& l) { return l.kind == PeerLogLine::RX && l.code == code; },
+            TERM_WAIT_MS))
+            << s.err();
+        s.signal(SIGINT);
+        EXPECT_EQ(s.wait_exit(TERM_WAIT_MS), 128 + SIGINT) << s.err();
+        EXPECT_TRUE(expect(std::string("Interrupted by SIGINT\n") + c.said +
+                           "Configuration saved to file /tmp/save.cfg\nAbort...\n"))
+            << s.err();
         std::remove("/tmp/save.cfg");
     }
 }
