@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "config_file.h"
+#include "firmware_download.h"
 #include "globals.h"
 #include "printable.h"
 #include "screen_line.h"
@@ -107,6 +108,8 @@ std::string ASCIIErrorMessage(int code)
     case LOWSTATE_NO_ACK:
         return ASCIIMsg("Error: no receipt from remote station\n",
                         "Fehler: Keine Quittung empfangen\n");
+    case STATUS_FIRMWARE_NOT_TAKEN:
+        return ASCIIText(ASCII_T_FIRMWARE_NOT_TAKEN);
     case LOWSTATE_BUSY:
         return ASCIIMsg("error: currently no data transfer possible\n",
                         "Fehler: Zur Zeit koennen keine Daten gesendet werden\n");

@@ -181,7 +181,8 @@ bool read_yet(const LineTarget& line)
 }
 
 // The report of the first `count` line targets of `lines`; *doubtful is set
-// when the router may have reset one of them twice.
+// when the router may have reset one of them twice, and its values are only
+// lower bounds.
 std::string accounting_text(ListObject* lines, int count, bool* doubtful)
 {
     char* buffer = nullptr;
@@ -201,16 +202,11 @@ std::string accounting_text(ListObject* lines, int count, bool* doubtful)
         std::fprintf(out, "Router        %s\n", ASCIIPrintable(line->host).c_str());
         std::fprintf(out, ASCIIMsg("Phone number  %s\n\n", "Telefon       %s\n\n"),
                      ASCIIPrintable(line->phone).c_str());
-        // The router may have reset these counters twice: what it
-        // reported is not what it had counted, so it is not shown.
-        if (highstate_counters_doubtful(position)) {
+        // The router may have reset these counters twice: the values are
+        // what it had counted at the least, and said to be no more.
+        if (highstate_counters_doubtful(position) == HIGHSTATE_COUNTERS_AT_LEAST) {
             *doubtful = true;
-            std::fputs(ASCIIMsg("counters doubtful: the router may have reset them twice\n",
-                                "Zaehler zweifelhaft: der Router hat sie moeglicherweise "
-                                "zweimal zurueckgesetzt\n"),
-                       out);
-            std::fprintf(out, "%s\n", dashes_29);
-            continue;
+            std::fputs(ASCIIText(ASCII_T_COUNTERS_AT_LEAST), out);
         }
         std::fprintf(out, "        %9s  %9s\n", ASCIIMsg("incoming", "rein"),
                      ASCIIMsg("outgoing", "raus"));
@@ -239,10 +235,7 @@ void print_accounting(ListObject* lines, int count)
     else
         std::fputs(text.c_str(), ASCIIOutFile);
     if (doubtful) {
-        std::fputs(ASCIIMsg("Error: counters doubtful, the router may have reset them twice\n",
-                            "Fehler: Zaehler zweifelhaft, der Router hat sie moeglicherweise "
-                            "zweimal zurueckgesetzt\n"),
-                   stderr);
+        std::fputs(ASCIIText(ASCII_T_COUNTERS_AT_LEAST_ERROR), stderr);
         ASCIIExitStatus = 1;
     }
 }

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "firmware_download.h"
 #include "firmware_image.h"
 #include "globals.h"
 #include "highstate.h"
@@ -25,6 +27,13 @@ RouterSettings router_record;
 // 1 while the download's progress stands on a line without its line end.
 bool progress_line_open = false;
 bool progress_held = false;  // a question stands where the progress would go
+
+// How far the download came: the router was asked to drop its tables, and
+// the image was on its way after that.
+bool download_reset_sent = false;
+bool download_image_sent = false;
+
+bool password_sent = false;  // the password change has gone out
 
 // The summary's texts in one language.
 struct SummaryTexts {
@@ -124,27 +133,70 @@ void report_download_failure()
                  ASCIIPrintable(path).c_str());
 }
 
+// The tables the download carries in its image: none for a router without
+// configuration, empty ones for another permanent-connection type (it takes
+// none of the old tables), else the tables as read.
+struct SentTables {
+    ListObject* lines = nullptr;
+    ListObject* routes = nullptr;
+    ListObject* filters = nullptr;
+};
+
+SentTables sent_tables()
+{
+    SentTables sent;
+    if (ASCIIRouterConfig != 0 && ASCIIHardConnC == 1)
+        sent.lines = sent.routes = sent.filters = list_object_instance;
+    else if (ASCIIRouterConfig != 0)
+        sent = {main_line_list, main_route_list, main_filter_list};
+    return sent;
+}
+
+bool download_erases(const SentTables& sent)
+{
+    return firmware_download_erases(sent.lines, sent.routes, sent.filters, main_line_list,
+                                    main_route_list, main_filter_list);
+}
+
+// What the download costs the router's tables, under the summary.
+void print_losses(FILE* err)
+{
+    const SentTables sent = sent_tables();
+    if (download_erases(sent))
+        std::fputs(ASCIIText(ASCII_T_DOWNLOAD_ERASES), err);
+    const std::vector<LeftOutLine> left_out = firmware_left_out_lines(sent.lines);
+    if (left_out.empty())
+        return;
+    std::fputs(ASCIIText(ASCII_T_DOWNLOAD_LEAVES_OUT), err);
+    for (const LeftOutLine& l : left_out)
+        std::fprintf(err, ASCIIText(ASCII_T_LEFT_OUT_LINE), l.position,
+                     ASCIIPrintable(l.line->host).c_str(), ASCIIPrintable(l.line->phone).c_str(),
+                     ASCIIPrintable(firmware_line_params_text(*l.line)).c_str());
+}
+
 void start_download()
 {
     ASCIIDoDownLoadF = 0;
+    const SentTables sent = sent_tables();
+    // Entries the router will no longer hold are kept in the copy before
+    // anything is sent; without the copy nothing is.
+    if ((download_erases(sent) || !firmware_left_out_lines(sent.lines).empty()) &&
+        !ASCIISaveEmergencyCopy()) {
+        ASCIIDLInP = 0;
+        std::fputs(ASCIIText(ASCII_T_DOWNLOAD_NOT_STARTED), stderr);
+        ASCIIFail();
+        return;
+    }
     std::fputs(ASCIIMsg("Starting firmware download\n", "Beginne Firmwaredownload\n"), stderr);
     ASCIIBeginWork(ASCIIWork::DOWNLOADING);
     // A version the record cannot hold whole would name another image.
     bool started = ASCIIFirmWare.size() <= static_cast<size_t>(FIRMWARE_LEN);
     if (started) {
-        ListObject* lines = nullptr;
-        ListObject* routes = nullptr;
-        ListObject* filters = nullptr;
-        if (ASCIIRouterConfig != 0 && ASCIIHardConnC == 1) {
-            // The other permanent-connection type takes none of the old tables.
-            lines = routes = filters = list_object_instance;
-        } else if (ASCIIRouterConfig != 0) {
-            lines = main_line_list;
-            routes = main_route_list;
-            filters = main_filter_list;
-        }
-        started = interface_firmwaredownload(ASCIIRouterHW, &router_record, lines, routes, filters,
-                                             ASCIIDLCB, ASCIIGetPCB) != 0;
+        // Marked before the call: a reset whose send fails at once reaches
+        // main_error inside it.
+        download_reset_sent = sent.lines != nullptr;
+        started = interface_firmwaredownload(ASCIIRouterHW, &router_record, sent.lines, sent.routes,
+                                             sent.filters, ASCIIDLCB, ASCIIGetPCB) != 0;
     }
     if (!started) {
         // Nothing was sent: the router keeps what it has.
@@ -184,6 +236,13 @@ void ASCIIShowSummary()
     std::fprintf(err, t.download, yes_no(ASCIIDoDownLoad));
     std::fprintf(err, t.change_password, yes_no(ASCIIDoPassword));
     std::fprintf(err, t.change_config, yes_no(ASCIIDoConfig));
+    if (ASCIIDoDownLoad == 1)
+        print_losses(err);
+}
+
+int ASCIIDownloadLeavesLinesOut()
+{
+    return ASCIIDoDownLoad == 1 && !firmware_left_out_lines(sent_tables().lines).empty() ? 1 : 0;
 }
 
 void ASCIIStartActions()
@@ -226,6 +285,7 @@ int ASCIIActionsWait()
 void ASCIIStartPasswordChange()
 {
     std::fputs(ASCIIMsg("Set new password\n", "Setze neues Passwort\n"), stderr);
+    password_sent = true;
     highstate_set_password(ASCIIPWDCB, router_record.password, ASCIIPasswd.c_str(),
                            router_record.exclusive);
 }
@@ -235,9 +295,38 @@ const RouterSettings* ASCIIRouterRecord()
     return &router_record;
 }
 
+bool ASCIIDownloadLeftRouterReset(int code)
+{
+    if (download_image_sent)
+        return true;
+    return download_reset_sent && (code == STATUS_RESET_FAILED || code == STATUS_FIRMWARE_FAILED ||
+                                   code == STATUS_FIRMWARE_NOT_TAKEN);
+}
+
+void ASCIIReportSettingsChanges(int code)
+{
+    // The request under way when the run ended: a router status in its
+    // reply refused it; a lost reply or a break-off leaves it open.
+    const ASCIITwin& open =
+        ASCIIErrorText(code) != nullptr ? ASCII_T_CHANGE_NOT_TAKEN : ASCII_T_CHANGE_MAYBE_TAKEN;
+    auto say = [](const ASCIITwin& how, const ASCIITwin& change) {
+        std::fprintf(stderr, ASCIIText(how), ASCIIText(change));
+    };
+    if (ASCIIDoConfig == 1)
+        say(ASCIIDoConfigF == 1 ? ASCII_T_CHANGE_TAKEN : open, ASCII_T_SETTINGS_CHANGE);
+    if (ASCIIDoPassword == 1)
+        say(ASCIIDoPasswordF == 1 ? ASCII_T_CHANGE_TAKEN
+            : password_sent       ? open
+                                  : ASCII_T_CHANGE_NOT_TAKEN,
+            ASCII_T_PASSWORD_CHANGE);
+}
+
 void ASCIIResetActions()
 {
     std::memset(&router_record, 0, sizeof router_record);
+    download_reset_sent = false;
+    download_image_sent = false;
+    password_sent = false;
     progress_line_open = false;
     progress_held = false;
 }
@@ -269,6 +358,7 @@ void ASCIIPutRDataCB(int /*status*/)
 
 void ASCIIGetPCB(int percent)
 {
+    download_image_sent = download_reset_sent;
     // On a terminal the progress line says it, with the time it takes.
     if (ASCIIProgressPossible()) {
         ASCIIWorkPercent(percent);

@@ -13,8 +13,14 @@
 // and prints the summary on standard error.
 void ASCIIShowSummary();
 
+// 1 when the download the summary named leaves line targets out of its
+// image (no definition describes their protocols): the user is asked first.
+int ASCIIDownloadLeavesLinesOut();
+
 // Builds the router record from the dialogue's values and starts the actions
-// the summary named.
+// the summary named. A download that loses entries of the tables (erased,
+// or left out) saves the tables as read first, and is not started when that
+// copy cannot be written.
 void ASCIIStartActions();
 
 // The waiting state, every pass: sets the exit flag once every action started
@@ -25,6 +31,17 @@ int ASCIIActionsWait();
 // password the router was opened with and the exclusive flag. Called at the
 // save, or once the settings have been written when both change.
 void ASCIIStartPasswordChange();
+
+// Whether a download that ended with main_error `code` (0: broken off)
+// has left the router reset and without configuration for certain: its
+// image was on its way after the reset, or the reset router did not come
+// back or came back with its old firmware. Otherwise it may only be.
+bool ASCIIDownloadLeftRouterReset(int code);
+
+// For a settings save that did not finish (main_error `code`, 0: broken
+// off), says for each change it was to make whether the router took it,
+// did not, or may have either way.
+void ASCIIReportSettingsChanges(int code);
 
 // Ends the download's progress line ("\r 38 %") when one is open, so that
 // a message that follows starts on a line of its own.

@@ -407,17 +407,39 @@ void prompt_save()
 
 // Yes starts the actions the summary named and waits for them; "n" ends the
 // run without sending anything.
+int dismiss_save()
+{
+    std::fputs(ASCIIMsg("Do not save configuration\n", "Konfiguration verwerfen\n"), stderr);
+    ASCIIExit = 1;
+    return ASCII_WAIT_NONE;
+}
+
 int answer_save(const std::string& line)
+{
+    if (is_yes(line)) {
+        if (ASCIIDownloadLeavesLinesOut())
+            return ASCII_WAIT_LEAVE_OUT;
+        ASCIIStartActions();
+        return ASCII_WAIT_ACTIONS;
+    }
+    if (is_no(line))
+        return dismiss_save();
+    return REPEAT;
+}
+
+// Line targets the image cannot hold would be lost: only yes goes on.
+void prompt_leave_out()
+{
+    ASCIIPrompt(ASCIIText(ASCII_T_DOWNLOAD_WITHOUT));
+}
+int answer_leave_out(const std::string& line)
 {
     if (is_yes(line)) {
         ASCIIStartActions();
         return ASCII_WAIT_ACTIONS;
     }
-    if (is_no(line)) {
-        std::fputs(ASCIIMsg("Do not save configuration\n", "Konfiguration verwerfen\n"), stderr);
-        ASCIIExit = 1;
-        return ASCII_WAIT_NONE;
-    }
+    if (is_no(line) || line.empty())
+        return dismiss_save();
     return REPEAT;
 }
 
@@ -442,6 +464,7 @@ constexpr DialogueState dialogue_states[] = {
     {ASCII_WAIT_RETYPE_PW, nullptr, prompt_retype_password, answer_retype_password},
     {ASCII_WAIT_EXCLUSIVE, nullptr, prompt_exclusive, answer_exclusive},
     {ASCII_WAIT_SUMMARY, ASCIIShowSummary, prompt_save, answer_save},
+    {ASCII_WAIT_LEAVE_OUT, nullptr, prompt_leave_out, answer_leave_out},
 };
 
 const DialogueState* find_state(int state)

@@ -28,6 +28,7 @@ enum : int {
     ASCII_WAIT_EXCLUSIVE = 11,  // exclusive configuration by this host (y/n)
     ASCII_WAIT_SUMMARY = 12,    // summary and save question
     ASCII_WAIT_ACTIONS = 13,    // the actions of the save run
+    ASCII_WAIT_LEAVE_OUT = 14,  // download without the line targets it cannot hold (y/n)
 };
 
 // Phases of a state.

@@ -40,16 +40,22 @@ bool is_yes(const std::string& line)
 
 }  // namespace
 
-void ASCIIReportUnfinishedWrite()
+void ASCIIReportUnfinishedWrite(int code)
 {
     switch (ASCIIWriteUnderWay()) {
     case ASCIIWriteState::TABLES:
         ASCIISavePartlyWritten();
         return;
     case ASCIIWriteState::CONFIGURATION:
-        std::fputs(ASCIIMsg("The router may be left without configuration\n",
-                            "Der Router ist moeglicherweise ohne Konfiguration\n"),
+        std::fputs(ASCIIDownloadLeftRouterReset(code)
+                       ? ASCIIText(ASCII_T_RESET_WITHOUT_CONFIGURATION)
+                       : ASCIIMsg("The router may be left without configuration\n",
+                                  "Der Router ist moeglicherweise ohne Konfiguration\n"),
                    stderr);
+        ASCIISaveEmergencyCopy();
+        return;
+    case ASCIIWriteState::SETTINGS:
+        ASCIIReportSettingsChanges(code);
         ASCIISaveEmergencyCopy();
         return;
     default:
@@ -115,7 +121,7 @@ void ASCIIBreakOff(int sig)
     if (sig != 0)
         std::fprintf(stderr, ASCIIMsg("Interrupted by %s\n", "Unterbrochen durch %s\n"),
                      ASCIISignalName(sig));
-    ASCIIReportUnfinishedWrite();
+    ASCIIReportUnfinishedWrite(0);
     std::fputs(ASCIIMsg("Abort...\n", "Programm wird abgebrochen...\n"), stderr);
     // Broken off: nothing is under way any more, and nothing at the end of
     // the run reports it a second time.
@@ -155,7 +161,7 @@ void main_error(int code)
     // router's own; and while linetarget writes, when the router may be left
     // with part of the new tables. Any other failure leaves them safe in
     // their router (for linetarget the lists even hold the file's tables).
-    ASCIIReportUnfinishedWrite();
+    ASCIIReportUnfinishedWrite(code);
     ASCIIAccountingBrokenOff();
     std::fputs(ASCIIMsg("Abort...\n", "Programm wird abgebrochen...\n"), stderr);
     std::fflush(stderr);

@@ -18,7 +18,8 @@
 // they may be partly written and the copy of the tables as read; for a reset
 // or download, that the router may be left without configuration and the
 // copy; for the dialogue's other actions, the copy. Nothing else otherwise.
-void ASCIIReportUnfinishedWrite();
+// `code` is main_error's, 0 when the write was broken off.
+void ASCIIReportUnfinishedWrite(int code);
 
 // The keyboard line of a pass, offered before the steps see it: "quit"
 // while the router is being written asks first whether to break the write

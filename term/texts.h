@@ -86,6 +86,19 @@ constexpr ASCIITwin ASCII_T_WALK_PENDING = {
     "kamen nicht an\n",
 };
 
+// A line target whose reset the router may have made twice: the values shown
+// are lower bounds of what it cleared.
+constexpr ASCIITwin ASCII_T_COUNTERS_AT_LEAST = {
+    "at least these counts (the router may have reset them twice):\n",
+    "mindestens diese Zaehlerstaende (der Router hat sie moeglicherweise zweimal "
+    "zurueckgesetzt):\n",
+};
+constexpr ASCIITwin ASCII_T_COUNTERS_AT_LEAST_ERROR = {
+    "Error: the router may have reset some counters twice; they are shown as \"at least\"\n",
+    "Fehler: der Router hat manche Zaehler moeglicherweise zweimal zurueckgesetzt; sie sind "
+    "als \"mindestens\" gezeigt\n",
+};
+
 // Why a data file cannot be read: something other than a file stands there.
 constexpr ASCIITwin ASCII_T_NOT_REGULAR = {"not a regular file", "keine regulaere Datei"};
 
@@ -168,6 +181,67 @@ constexpr ASCIITwin ASCII_T_PROGRESS_LOADING = {
 constexpr ASCIITwin ASCII_T_PROGRESS_RESTART = {
     "Firmware download: all sent, waiting for the router to respond ... %d s",
     "Firmwaredownload: alles gesendet, warte auf Meldung vom Router ... %d s",
+};
+
+// The router came back after the download, but not with the image sent.
+constexpr ASCIITwin ASCII_T_FIRMWARE_NOT_TAKEN = {
+    "Error during firmware download: the router came back with its old firmware; the new "
+    "firmware was not loaded\n",
+    "Fehler waehrend des Firmwaredownloads: der Router meldet sich mit seiner alten Firmware; "
+    "die neue Firmware wurde nicht geladen\n",
+};
+
+// A download that failed after the router dropped its tables.
+constexpr ASCIITwin ASCII_T_RESET_WITHOUT_CONFIGURATION = {
+    "The router has been reset and is now without configuration\n",
+    "Der Router wurde zurueckgesetzt und hat jetzt keine Konfiguration\n",
+};
+
+// What a download will cost the router's tables, said in the summary.
+constexpr ASCIITwin ASCII_T_DOWNLOAD_ERASES = {
+    "The new permanent connection needs empty tables: the download erases every line "
+    "target, route and filter rule\n",
+    "Die neue Festverbindung braucht leere Tabellen: der Download loescht alle "
+    "Verbindungsziele, Routen und Filterregeln\n",
+};
+constexpr ASCIITwin ASCII_T_DOWNLOAD_LEAVES_OUT = {
+    "No definition describes the protocols of these line targets; they cannot be written "
+    "into the firmware and will be lost:\n",
+    "Keine Definition beschreibt die Protokolle dieser Verbindungsziele; sie koennen nicht in "
+    "die Firmware geschrieben werden und gehen verloren:\n",
+};
+// Its place, host, number and protocols.
+constexpr ASCIITwin ASCII_T_LEFT_OUT_LINE = {"  %d: %s %s (%s)\n", "  %d: %s %s (%s)\n"};
+// Asked after the save's yes when line targets would be lost; no is the
+// default and sends nothing.
+constexpr ASCIITwin ASCII_T_DOWNLOAD_WITHOUT = {
+    "Download without these line targets (y/n) [n] --> ",
+    "Download ohne diese Verbindungsziele (j/n) [n] --> ",
+};
+// The copy of the tables as read, made before a download that loses
+// entries, could not be written.
+constexpr ASCIITwin ASCII_T_DOWNLOAD_NOT_STARTED = {
+    "Firmware download not started\n",
+    "Firmwaredownload nicht gestartet\n",
+};
+
+// What a settings save that did not finish leaves in the router, for each
+// change it was to make (the second %s of the first three).
+constexpr ASCIITwin ASCII_T_CHANGE_TAKEN = {"The router took the %s\n",
+                                            "Der Router hat %s uebernommen\n"};
+constexpr ASCIITwin ASCII_T_CHANGE_NOT_TAKEN = {"The router did not take the %s\n",
+                                                "Der Router hat %s nicht uebernommen\n"};
+constexpr ASCIITwin ASCII_T_CHANGE_MAYBE_TAKEN = {
+    "The router may or may not have taken the %s\n",
+    "Der Router hat %s moeglicherweise uebernommen, moeglicherweise nicht\n",
+};
+constexpr ASCIITwin ASCII_T_SETTINGS_CHANGE = {
+    "new settings (name, net mask, phone number)",
+    "die neuen Einstellungen (Name, Netzmaske, Telefonnummer)",
+};
+constexpr ASCIITwin ASCII_T_PASSWORD_CHANGE = {
+    "password change (with the exclusive configuration)",
+    "die Passwortaenderung (mit der exklusiven Konfiguration)",
 };
 
 // Why a file named by the user was refused: it may have been laid there.

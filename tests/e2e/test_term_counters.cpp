@@ -150,6 +150,40 @@ TEST_F(TermCounters, SlowRouterThatStopsAnsweringHalfWayLosesNoCounter)
     EXPECT_LT(reset, LINES) << s.err();
 }
 
+// The reply to the second line target's reset is lost and the router handles
+// the request asked again as a new reset: the plain read made just before
+// is shown, marked as a lower bound, and the run fails all the same.
+TEST_F(TermCounters, SlowLostResetReplyShowsTheLowerBoundMarked)
+{
+    TERM_NETWORK_REQUIRE();
+    for (bool german : {false, true}) {
+        SCOPED_TRACE(german ? "german" : "english");
+        peers_.clear();
+        // Accounting requests: a plain read and a reset per line target; the
+        // fourth is the second line target's reset.
+        PeerProcess* peer = start_router(0, {"repeat process", "lose-reply 4 0x1012"});
+        ASSERT_NE(peer, nullptr);
+        PtySession& s = run({"accounting", "-reset", "-ip", "10.77.0.2"}, german);
+        EXPECT_EQ(s.wait_exit(WALK_WAIT_MS), 1) << s.err();
+        const std::string out = s.out();
+        const std::string mark = german ? "mindestens diese Zaehlerstaende (der Router hat sie "
+                                          "moeglicherweise zweimal zurueckgesetzt):\n"
+                                        : "at least these counts (the router may have reset "
+                                          "them twice):\n";
+        const std::string phone = german ? "Telefon       072101\n\n" : "Phone number  072101\n\n";
+        const size_t at = out.find("Router        " + host(1) + "\n");
+        ASSERT_NE(at, std::string::npos) << out;
+        EXPECT_EQ(out.find(phone + mark, at), out.find(phone, at)) << out;
+        EXPECT_NE(out.find(charge_line(1, german), at), std::string::npos) << out;
+        EXPECT_EQ(out.find(mark), out.rfind(mark)) << "only that line target is marked:\n" << out;
+        for (int i = 0; i < LINES; ++i)
+            EXPECT_NE(out.find(charge_line(i, german)), std::string::npos) << out;
+        EXPECT_NE(s.err().find(german ? "als \"mindestens\" gezeigt" : "shown as \"at least\""),
+                  std::string::npos)
+            << s.err();
+    }
+}
+
 // The report that cannot be written: the values go to standard error with
 // the reason, and the run fails.
 TEST_F(TermCounters, CountersThatCannotBeWrittenReachStandardError)

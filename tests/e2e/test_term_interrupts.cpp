@@ -231,8 +231,9 @@ TEST_F(TermInterrupts, QuitDuringATableWriteThenNoLetsTheWriteFinish)
 
 // routerconfig loads new firmware into a router with tables: the router is
 // reset, then the image is sent in chunks the router acknowledges slowly.
-// The run is ended in the middle of the chunks.
-TEST_F(TermInterrupts, EndingDuringADownloadSaysTheRouterMayHaveNoConfigurationAndSavesIt)
+// The run is ended in the middle of the chunks: the reset router holds no
+// configuration.
+TEST_F(TermInterrupts, EndingDuringADownloadSaysTheRouterHasNoConfigurationAndSavesIt)
 {
     TERM_NETWORK_REQUIRE();
     const struct {
@@ -242,17 +243,17 @@ TEST_F(TermInterrupts, EndingDuringADownloadSaysTheRouterMayHaveNoConfigurationA
     } cases[] = {
         {SIGINT, false,
          "Interrupted by SIGINT\n"
-         "The router may be left without configuration\n"
+         "The router has been reset and is now without configuration\n"
          "Configuration saved to file /tmp/save.cfg\n"
          "Abort...\n"},
         {SIGTERM, true,
          "Unterbrochen durch SIGTERM\n"
-         "Der Router ist moeglicherweise ohne Konfiguration\n"
+         "Der Router wurde zurueckgesetzt und hat jetzt keine Konfiguration\n"
          "Konfiguration in der Datei /tmp/save.cfg gesichert\n"
          "Programm wird abgebrochen...\n"},
         {SIGHUP, false,
          "Interrupted by SIGHUP\n"
-         "The router may be left without configuration\n"
+         "The router has been reset and is now without configuration\n"
          "Configuration saved to file /tmp/save.cfg\n"
          "Abort...\n"},
     };

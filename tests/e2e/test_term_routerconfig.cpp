@@ -5,6 +5,7 @@
 #include "test_term_fixture.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <thread>
 
@@ -231,6 +232,43 @@ TEST_F(TermRouterconfig, NoChangeSendsNothing)
         EXPECT_TRUE(peer->datagrams(PeerLogLine::RX, code).empty()) << std::hex << code;
 }
 
+// A line target whose protocols no definition describes cannot be in the
+// image: it is named under the summary, and after the save's yes the user
+// decides; anything but yes sends nothing.
+TEST_F(TermRouterconfig, LineTargetLeftOutOfTheImageIsNamedAndNothingIsSentWithoutYes)
+{
+    TERM_NETWORK_REQUIRE();
+    both_families();
+    for (const char* answer : {"", "n"}) {
+        SCOPED_TRACE(std::string("answer \"") + answer + "\"");
+        peers_.clear();
+        SimRouter r = configured_router();
+        r.lines[1].blocksize = 1000;
+        PeerProcess* peer = start_peer(1, {r});
+        ASSERT_NE(peer, nullptr);
+        PtySession& s = start();
+        keep_addresses();
+        ask(MODE_ALL, "");
+        ask(CHANGE_FW, "y");
+        ask("New firmware  (1-2)     --> ", "2");
+        ask(CHANGE_PW, "n");
+        ask(EXCLUSIVE, "n");
+        ASSERT_TRUE(expect("  Download required     : yes\n"));
+        ASSERT_TRUE(
+            expect("No definition describes the protocols of these line targets; they "
+                   "cannot be written into the firmware and will be lost:\n"
+                   "  2: 10.1.1.2 556 ("));
+        EXPECT_EQ(s.err().find("10.1.1.1 555 ("), std::string::npos) << "only the one left out";
+        ask(SAVE, "y");
+        ask("Download without these line targets (y/n) [n] --> ", answer);
+        EXPECT_EQ(s.wait_exit(TERM_WAIT_MS), 0) << s.err();
+        EXPECT_TRUE(expect("Do not save configuration\n")) << s.err();
+        ASSERT_TRUE(peer->wait_event("r1", "closed"));
+        for (int code : {CODE_ROUTER_DATA, CODE_SET_PASSWORD, CODE_RESET, CODE_FW_REQUEST})
+            EXPECT_TRUE(peer->datagrams(PeerLogLine::RX, code).empty()) << std::hex << code;
+    }
+}
+
 TEST_F(TermRouterconfig, NameAndPasswordSendTheSettingsThenThePassword)
 {
     TERM_NETWORK_REQUIRE();
@@ -316,6 +354,7 @@ TEST_F(TermRouterconfig, FailedSettingsChangeSavesTheRoutersTables)
         EXPECT_EQ(s.err().substr(seen_),
                   "Save configuration\n"
                   "Error: can not access Flash ROM\n"
+                  "The router did not take the new settings (name, net mask, phone number)\n"
                   "Configuration saved to file /tmp/save.cfg\n"
                   "Abort...\n");
         std::string saved = term_read_file("/tmp/save.cfg");
@@ -329,6 +368,59 @@ TEST_F(TermRouterconfig, FailedSettingsChangeSavesTheRoutersTables)
         if (earlier) {
             EXPECT_EQ(term_read_file(kept[0]), "# an earlier router's tables\n");
         }
+        std::remove("/tmp/save.cfg");
+    }
+}
+
+// A settings save with a new telephone number and a new password, broken
+// off by a signal while the router works on one of its requests (each
+// reply comes 1.5 s late): what the router took, what it did not, and what
+// it may have taken either way.
+TEST_F(TermRouterconfig, InterruptedSettingsSaveSaysWhatTheRouterTook)
+{
+    TERM_NETWORK_REQUIRE();
+    const struct {
+        const char* name;
+        int under_way;  // the request that has reached the router
+        const char* said;
+    } cases[] = {
+        {"during the settings", CODE_ROUTER_DATA,
+         "The router may or may not have taken the new settings (name, net mask, phone "
+         "number)\n"
+         "The router did not take the password change (with the exclusive configuration)\n"},
+        {"during the password", CODE_SET_PASSWORD,
+         "The router took the new settings (name, net mask, phone number)\n"
+         "The router may or may not have taken the password change (with the exclusive "
+         "configuration)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveFileLock lock;
+        std::remove("/tmp/save.cfg");
+        SimRouter r = configured_router();
+        r.knobs = {"delay 1500"};
+        peers_.clear();
+        PeerProcess* peer = start_peer(1, {r});
+        ASSERT_NE(peer, nullptr);
+        PtySession& s = start();
+        ask(NAME, "");
+        ask(NETMASK, "");
+        ask(PHONE, "0309999");
+        ask(CHANGE_PW, "y");
+        ask(NEW_PW, "neu");
+        ask(RETYPE_PW, "neu");
+        ask(EXCLUSIVE, "n");
+        ask(SAVE, "y");
+        const int code = c.under_way;
+        ASSERT_TRUE(peer->wait_log(
+            [code](const PeerLogLine& l) { return l.kind == PeerLogLine::RX && l.code == code; },
+            TERM_WAIT_MS))
+            << s.err();
+        s.signal(SIGINT);
+        EXPECT_EQ(s.wait_exit(TERM_WAIT_MS), 128 + SIGINT) << s.err();
+        EXPECT_TRUE(expect(std::string("Interrupted by SIGINT\n") + c.said +
+                           "Configuration saved to file /tmp/save.cfg\nAbort...\n"))
+            << s.err();
         std::remove("/tmp/save.cfg");
     }
 }
@@ -466,6 +558,8 @@ TEST_F(TermRouterconfig, DownloadThatCannotStartEndsWithStatus1AndLeavesTheRoute
 TEST_F(TermRouterconfig, SlowPermanentTypeChangeResetsAndDownloadsWithEmptyTables)
 {
     TERM_NETWORK_REQUIRE();
+    SaveFileLock lock;
+    std::remove("/tmp/save.cfg");
     both_families();
     PeerProcess* peer = start_peer(1, {configured_router()});
     ASSERT_NE(peer, nullptr);
@@ -479,8 +573,18 @@ TEST_F(TermRouterconfig, SlowPermanentTypeChangeResetsAndDownloadsWithEmptyTable
         expect("  Router operating mode: DSS1 (international)\n"
                "! permanent connections: FV64S\n"
                "  Router firmware      : 2.10\n"));
+    ASSERT_TRUE(expect("  Download required     : yes\n"));
+    ASSERT_TRUE(
+        expect("The new permanent connection needs empty tables: the download erases "
+               "every line target, route and filter rule\n"));
     ask(SAVE, "y");
-    ASSERT_TRUE(expect("Starting firmware download\n"));
+    // The tables as read are kept before anything is sent.
+    ASSERT_TRUE(expect("Configuration saved to file /tmp/save.cfg\nStarting firmware download\n"))
+        << s.err();
+    std::string saved = term_read_file("/tmp/save.cfg");
+    EXPECT_NE(saved.find("10.1.1.2"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("10.2.0.0"), std::string::npos) << saved;
+    std::remove("/tmp/save.cfg");
     EXPECT_EQ(s.wait_exit(DOWNLOAD_WAIT_MS), 0) << s.err();
     EXPECT_TRUE(expect("100 %")) << s.err();
     EXPECT_TRUE(expect("\nReady\n")) << s.err();
@@ -647,14 +751,84 @@ TEST_F(TermRouterconfig, SlowQuitWhileTheResetRouterIsLoadedSavesTheTables)
     ask("", "quit");
     ask("respond\nThe router is still being written. Break off anyway (y/n) --> ", "y");
     EXPECT_EQ(s.wait_exit(TERM_WAIT_MS), 1) << s.err();
+    // The router took its image after the reset: it holds no tables now.
     EXPECT_EQ(s.err().substr(seen_),
-              "The router may be left without configuration\n"
+              "The router has been reset and is now without configuration\n"
               "Configuration saved to file /tmp/save.cfg\n"
               "Abort...\n");
     std::string saved = term_read_file("/tmp/save.cfg");
     EXPECT_NE(saved.find("10.1.1.1"), std::string::npos) << saved;
     EXPECT_NE(saved.find("10.1.1.2"), std::string::npos) << saved;
     EXPECT_NE(saved.find("10.2.0.0"), std::string::npos) << saved;
+    std::remove("/tmp/save.cfg");
+}
+
+// The reset router stops answering part-way through its image: it is left
+// without configuration, and the user is told so and where the tables as
+// read went.
+TEST_F(TermRouterconfig, SlowDownloadFailingAfterTheResetSaysTheRouterIsWithoutConfiguration)
+{
+    TERM_NETWORK_REQUIRE();
+    SaveFileLock lock;
+    std::remove("/tmp/save.cfg");
+    both_families();
+    SimRouter r = configured_router();
+    r.knobs = {"silent-after 200"};
+    PeerProcess* peer = start_peer(1, {r});
+    ASSERT_NE(peer, nullptr);
+    PtySession& s = start();
+    keep_addresses();
+    ask(MODE_ALL, "");
+    ask(CHANGE_FW, "y");
+    ask("New firmware  (1-2)     --> ", "2");
+    ask(CHANGE_PW, "n");
+    ask(EXCLUSIVE, "n");
+    ask(SAVE, "y");
+    EXPECT_EQ(s.wait_exit(DOWNLOAD_WAIT_MS), 1) << s.err();
+    EXPECT_TRUE(
+        expect("Error: no receipt from remote station\n"
+               "The router has been reset and is now without configuration\n"
+               "Configuration saved to file /tmp/save.cfg\n"
+               "Abort...\n"))
+        << s.err();
+    EXPECT_EQ(peer->requests(PeerLogLine::RX, CODE_RESET).size(), 1u);
+    std::string saved = term_read_file("/tmp/save.cfg");
+    EXPECT_NE(saved.find("10.1.1.2"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("10.2.0.0"), std::string::npos) << saved;
+    std::remove("/tmp/save.cfg");
+}
+
+// The user takes the download without the line target it cannot hold: the
+// tables as read are kept first, and the router ends with the rest.
+TEST_F(TermRouterconfig, SlowDownloadWithoutALineTargetKeepsTheTablesFirst)
+{
+    TERM_NETWORK_REQUIRE();
+    SaveFileLock lock;
+    std::remove("/tmp/save.cfg");
+    both_families();
+    SimRouter r = configured_router();
+    r.lines[1].blocksize = 1000;
+    PeerProcess* peer = start_peer(1, {r});
+    ASSERT_NE(peer, nullptr);
+    PtySession& s = start();
+    keep_addresses();
+    ask(MODE_ALL, "");
+    ask(CHANGE_FW, "y");
+    ask("New firmware  (1-2)     --> ", "2");
+    ask(CHANGE_PW, "n");
+    ask(EXCLUSIVE, "n");
+    ask(SAVE, "y");
+    ask("Download without these line targets (y/n) [n] --> ", "y");
+    ASSERT_TRUE(expect("Configuration saved to file /tmp/save.cfg\nStarting firmware download\n"))
+        << s.err();
+    std::string saved = term_read_file("/tmp/save.cfg");
+    EXPECT_NE(saved.find("10.1.1.2"), std::string::npos) << "the one left out is kept:\n" << saved;
+    EXPECT_EQ(s.wait_exit(DOWNLOAD_WAIT_MS), 0) << s.err();
+    ASSERT_TRUE(peer->wait_event("r1", "restarted address=10.77.0.2"));
+    SimRouter now;
+    ASSERT_TRUE(final_state(peer, &now)) << peer->error();
+    ASSERT_EQ(now.lines.size(), 1u);
+    EXPECT_EQ(now.lines[0].host, "10.1.1.1");
     std::remove("/tmp/save.cfg");
 }
 

@@ -58,6 +58,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "Fehler: Keine Quittung empfangen\n"},
         MessageCase{8999, "error: currently no data transfer possible\n",
                     "Fehler: Zur Zeit koennen keine Daten gesendet werden\n"},
+        MessageCase{8555,
+                    "Error during firmware download: the router came back with its old "
+                    "firmware; the new firmware was not loaded\n",
+                    "Fehler waehrend des Firmwaredownloads: der Router meldet sich mit seiner "
+                    "alten Firmware; die neue Firmware wurde nicht geladen\n"},
         MessageCase{0, "Internal error (0)!\n", "Fehler 0 augetreten!\n"},
         MessageCase{15, "Internal error (15)!\n", "Fehler 15 augetreten!\n"},
         MessageCase{9999, "Internal error (9999)!\n", "Fehler 9999 augetreten!\n"},

@@ -58,9 +58,30 @@ TEST_F(BreakOff, AnswersToTheQuestion)
         bool still_asked;
         const char* err;  // after the first question
     } cases[] = {
-        {"yes", {"y"}, 0, true, false, "Abort...\n"},
-        {"German yes", {"j"}, 1, true, false, "Programm wird abgebrochen...\n"},
-        {"quit again", {"quit"}, 0, true, false, "Abort...\n"},
+        // The settings under way have had no reply: the router may have
+        // taken them or not.
+        {"yes",
+         {"y"},
+         0,
+         true,
+         false,
+         "The router may or may not have taken the new settings (name, net mask, phone number)\n"
+         "Abort...\n"},
+        {"German yes",
+         {"j"},
+         1,
+         true,
+         false,
+         "Der Router hat die neuen Einstellungen (Name, Netzmaske, Telefonnummer) "
+         "moeglicherweise uebernommen, moeglicherweise nicht\n"
+         "Programm wird abgebrochen...\n"},
+        {"quit again",
+         {"quit"},
+         0,
+         true,
+         false,
+         "The router may or may not have taken the new settings (name, net mask, phone number)\n"
+         "Abort...\n"},
         {"no", {"n"}, 0, false, false, ""},
         {"anything else asks again",
          {"Y", "yes", ""},
