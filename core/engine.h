@@ -29,9 +29,9 @@
 #include "records.h"
 #include "udp.h"
 
-constexpr int HIGHSTATE_REPLY_TICKS = 30;  // wait for a reply after its acknowledgement
-constexpr int HIGHSTATE_READ_RETRIES = 8;  // re-asks of one entry the router answers wrongly
-constexpr int HIGHSTATE_REASK_TICKS = 1;  // the firmware request: broadcast again every 2nd tick
+constexpr int HIGHSTATE_REPLY_TICKS = 30;    // wait for a reply after its acknowledgement
+constexpr int HIGHSTATE_READ_RETRIES = 8;    // re-asks of one entry the router answers wrongly
+constexpr int HIGHSTATE_REASK_TICKS = 1;     // the firmware request: broadcast again every 2nd tick
 constexpr int HIGHSTATE_REASKS = 6;          // a request is asked again at most this often, within
                                              // HIGHSTATE_REPLY_TICKS
 constexpr int HIGHSTATE_REOPENS = 2;         // opens asked again after a refusal that may answer a
