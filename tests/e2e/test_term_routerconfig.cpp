@@ -179,6 +179,18 @@ protected:
         ask(NETMASK, "");
         ask(PHONE, "");
     }
+    // Keeps all but the firmware, which becomes the second DSS1 image, and
+    // says yes to the save.
+    void new_firmware_saved()
+    {
+        keep_addresses();
+        ask(MODE_ALL, "");
+        ask(CHANGE_FW, "y");
+        ask("New firmware  (1-2)     --> ", "2");
+        ask(CHANGE_PW, "n");
+        ask(EXCLUSIVE, "n");
+        ask(SAVE, "y");
+    }
 
     // The program hides the typing just after its prompt: wait for it.
     bool echo_becomes(int state)
@@ -536,13 +548,7 @@ TEST_F(TermRouterconfig, DownloadThatCannotStartEndsWithStatus1AndLeavesTheRoute
     PeerProcess* peer = start_peer(1, {configured_router()});
     ASSERT_NE(peer, nullptr);
     PtySession& s = start();
-    keep_addresses();
-    ask(MODE_ALL, "");
-    ask(CHANGE_FW, "y");
-    ask("New firmware  (1-2)     --> ", "2");
-    ask(CHANGE_PW, "n");
-    ask(EXCLUSIVE, "n");
-    ask(SAVE, "y");
+    new_firmware_saved();
     EXPECT_EQ(s.wait_exit(TERM_WAIT_MS), 1) << s.err();
     EXPECT_EQ(s.err().substr(seen_), "Starting firmware download\nError: firmware download from " +
                                          dir_ + "/fw_dss1.3.00 can not be started\n");
@@ -708,13 +714,7 @@ TEST_F(TermRouterconfig, SlowNewFirmwareKeepsTablesAndPassword)
     PtySession& s = run({"routerconfig"});
     ask(SELECT, "1");
     ask(" Password --> ", "geheim");
-    keep_addresses();
-    ask(MODE_ALL, "");
-    ask(CHANGE_FW, "y");
-    ask("New firmware  (1-2)     --> ", "2");
-    ask(CHANGE_PW, "n");
-    ask(EXCLUSIVE, "n");
-    ask(SAVE, "y");
+    new_firmware_saved();
     EXPECT_EQ(s.wait_exit(DOWNLOAD_WAIT_MS), 0) << s.err();
     ASSERT_TRUE(peer->wait_event("r1", "restarted address=10.77.0.2"));
     EXPECT_EQ(peer->requests(PeerLogLine::RX, CODE_RESET).size(), 1u);
@@ -739,13 +739,7 @@ TEST_F(TermRouterconfig, SlowQuitWhileTheResetRouterIsLoadedSavesTheTables)
     PeerProcess* peer = start_peer(1, {r});
     ASSERT_NE(peer, nullptr);
     PtySession& s = start();
-    keep_addresses();
-    ask(MODE_ALL, "");
-    ask(CHANGE_FW, "y");
-    ask("New firmware  (1-2)     --> ", "2");
-    ask(CHANGE_PW, "n");
-    ask(EXCLUSIVE, "n");
-    ask(SAVE, "y");
+    new_firmware_saved();
     ASSERT_TRUE(peer->wait_event("r1", "firmware start", DOWNLOAD_WAIT_MS));
     // "quit" asks first whether to break the download off.
     ask("", "quit");
@@ -777,13 +771,7 @@ TEST_F(TermRouterconfig, SlowDownloadFailingAfterTheResetSaysTheRouterIsWithoutC
     PeerProcess* peer = start_peer(1, {r});
     ASSERT_NE(peer, nullptr);
     PtySession& s = start();
-    keep_addresses();
-    ask(MODE_ALL, "");
-    ask(CHANGE_FW, "y");
-    ask("New firmware  (1-2)     --> ", "2");
-    ask(CHANGE_PW, "n");
-    ask(EXCLUSIVE, "n");
-    ask(SAVE, "y");
+    new_firmware_saved();
     EXPECT_EQ(s.wait_exit(DOWNLOAD_WAIT_MS), 1) << s.err();
     EXPECT_TRUE(
         expect("Error: no receipt from remote station\n"
@@ -811,13 +799,7 @@ TEST_F(TermRouterconfig, SlowDownloadWithoutALineTargetKeepsTheTablesFirst)
     PeerProcess* peer = start_peer(1, {r});
     ASSERT_NE(peer, nullptr);
     PtySession& s = start();
-    keep_addresses();
-    ask(MODE_ALL, "");
-    ask(CHANGE_FW, "y");
-    ask("New firmware  (1-2)     --> ", "2");
-    ask(CHANGE_PW, "n");
-    ask(EXCLUSIVE, "n");
-    ask(SAVE, "y");
+    new_firmware_saved();
     ask("Download without these line targets (y/n) [n] --> ", "y");
     ASSERT_TRUE(expect("Configuration saved to file /tmp/save.cfg\nStarting firmware download\n"))
         << s.err();
