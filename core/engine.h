@@ -19,7 +19,10 @@
 //     handler that accepts the reply calls highstate_reply_arrived, which
 //     also takes the reply for the request's acknowledgement if that was lost;
 //   - every timer slot the engine holds is stopped when its operation ends,
-//     whichever way, so an old timer never acts on a later operation.
+//     whichever way, so an old timer never acts on a later operation; the
+//     one timer not held, the accounting walk's wait for late copies of its
+//     last reply, keeps the serial of its walk and does nothing once the
+//     serial moved on or the walk was dropped.
 #pragma once
 
 #include <cstdint>
@@ -182,7 +185,6 @@ struct HighstateContext {
     int32_t index;         // the entry asked for next (low 16 bits on the wire)
     int32_t retries;       // wrong-index answers to the entry asked for now
     int32_t put_count;     // put and delete messages sent for the table being written
-    int32_t writes;        // ... for the whole write (all tables of a configuration)
     int32_t deleting;      // flag: the table write is past the edited list, deleting
     uint32_t serial;       // raised by every operation start (tells a stale report apart)
     ListObject* list_new;  // table write: edited list; accounting: the line targets

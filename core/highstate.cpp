@@ -18,15 +18,6 @@ ListObject* filter_list = nullptr;
 
 namespace {
 
-int failed_writes = -1;
-
-// Taken before the operation is dropped, which forgets the write.
-void note_failure()
-{
-    bool writing = highstate.list_new != nullptr && highstate.list_old != nullptr;
-    failed_writes = writing ? highstate.writes : -1;
-}
-
 void report(int code)
 {
     if (highstate.error_fn != nullptr)
@@ -313,11 +304,6 @@ int highstate_ack_awaited()
     return lowstate_awaiting_ack();
 }
 
-int highstate_failed_write_count()
-{
-    return failed_writes;
-}
-
 void highstate_clear_next()
 {
     highstate.next = HighstateNext{};
@@ -520,7 +506,6 @@ uint32_t router_holding_us()
 // when not 0, is told so by the close request carrying the code.
 void abandon(uint32_t router, int code)
 {
-    note_failure();
     highstate_drop_operation();
     disconnect_transport();
     if (router != 0)
@@ -577,7 +562,6 @@ void highstate_protocol_error(uint32_t sender, int code)
     }
     if (code == STATUS_FIRMWARE_FAILED || code == STATUS_RESET_FAILED) {
         // A time-out: the transport keeps its connection state.
-        note_failure();
         highstate_drop_operation();
         report(code);
     }

@@ -265,6 +265,8 @@ void finish_walk()
         fn(lines);
 }
 
+// The walk the wait for copies belongs to: that timer is not held, so an
+// operation that ends during the wait cannot stop it.
 uint32_t watch_serial = 0;
 
 // The wait for copies of the last reply is over, unless the walk was

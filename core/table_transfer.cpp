@@ -293,7 +293,6 @@ void write_step(const TableKind& kind)
     highstate_clear_next();
     highstate.next.put = kind.write_step;
     ++highstate.put_count;
-    ++highstate.writes;
     // A put or a delete leaves the slot the same on a second arrival.
     highstate_send_request(highstate.router_addr, PUT_ENTRY_REQUEST, payload, n,
                            HIGHSTATE_ASK_AGAIN,
@@ -309,9 +308,6 @@ void start_write(const TableKind& kind, CountCallback fn, ListObject* edited, Li
         return;
     }
     ++highstate.serial;
-    // A table of a configuration counts on from the tables before it.
-    if (highstate.chain.count_fn == nullptr)
-        highstate.writes = 0;
     highstate.done.count = fn;
     highstate.list_new = edited;
     highstate.list_old = old;
@@ -441,7 +437,6 @@ void interface_save_config(ListObject* lines, ListObject* lines_old, ListObject*
     highstate.chain.filters_copy = filters_old;
     highstate.chain.count_fn = fn;
     highstate.chain.total = 0;
-    highstate.writes = 0;
     highstate_put_line_data(interface_save_lines_done, lines, lines_old);
 }
 

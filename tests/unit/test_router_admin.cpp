@@ -197,6 +197,33 @@ TEST_F(RouterAdmin, AResetReplyBelowThePlainReadIsDoubtful)
     EXPECT_EQ(highstate_counters_doubtful(1), 0);
 }
 
+// A plain walk closed while it waits for late copies of its last reply:
+// that wait runs out during the next walk and must not end it early.
+TEST_F(RouterAdmin, AClosedWalksQuietWaitDoesNotEndTheNextWalk)
+{
+    ListObject* first = line_targets(1);
+    highstate_get_accounting(on_list, first);
+    answer_accounting(0);
+    highstate_close_router();
+    ASSERT_EQ(highstate_get_state(), HIGHSTATE_IDLE);
+    settle();
+    reach_connected();
+    settle();
+    lines = line_targets(2);
+    highstate_get_accounting(on_list, lines);
+    answer_accounting(10);
+    TestDatagram second = expect_acked(T_GET_ACCOUNTING_REQUEST);
+    EXPECT_EQ(test_frame_payload(second.bytes), (Bytes{0x00, 0x00, 0x01}));
+    fake_host_fine_tick(highstate_quiet_fine());
+    EXPECT_TRUE(got().lists.empty()) << "the second position is still unanswered";
+    send(*r1, T_GET_ACCOUNTING_REPLY, accounting_reply(20));
+    quiet_passes();
+    ASSERT_EQ(got().lists, (std::vector<ListObject*>{lines}));
+    EXPECT_EQ(charge_at(lines, 0), 10u);
+    EXPECT_EQ(charge_at(lines, 1), 20u);
+    first->ops->list_destroy(first);
+}
+
 TEST_F(RouterAdmin, AccountingOfNoLineTargetsAnswersAtOnce)
 {
     lines = line_targets(0);

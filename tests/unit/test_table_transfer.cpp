@@ -1,6 +1,7 @@
 // Table transfer: reading tables entry by entry and writing back only what
 // differs, checked message by message at the router.
 #include <ostream>
+#include <set>
 #include <string>
 
 #include "engine_fixture.h"
@@ -58,6 +59,22 @@ Bytes put_reply(uint8_t table, int index, int status = 0)
     return {0x00,           0x00, table, uint8_t(index >> 8), uint8_t(index), uint8_t(status >> 8),
             uint8_t(status)};
 }
+
+// The distinct put and delete requests a router saw: a request asked again
+// carries the same body and counts once.
+struct PutsSeen {
+    std::set<Bytes> bodies;
+    void note(const TestDatagram& d)
+    {
+        if (test_frame_code(d.bytes) == T_PUT_ENTRY_REQUEST)
+            bodies.insert(test_frame_payload(d.bytes));
+    }
+    void note(const std::vector<TestDatagram>& seen)
+    {
+        for (const TestDatagram& d : seen)
+            note(d);
+    }
+};
 
 std::string texts(ListObject* list)
 {
@@ -495,9 +512,9 @@ TEST_F(TableTransfer, ALostDeleteReplyIsAskedForAgain)
     EXPECT_TRUE(errors().empty());
 }
 
-// After a failure the front end can tell whether it ended a table write
-// and whether anything had been sent to the router by then.
-TEST_F(TableTransfer, AFailureTellsHowFarTheTableWriteHadCome)
+// A failure ends the write where it stands: the router has seen exactly
+// the puts sent up to it, and no further one follows.
+TEST_F(TableTransfer, AFailureEndsTheTableWriteWhereItStands)
 {
     struct Case {
         const char* what;
@@ -520,18 +537,20 @@ TEST_F(TableTransfer, AFailureTellsHowFarTheTableWriteHadCome)
         ListObject* old_copy = keep(routes("AB"));
         ListObject* edited = keep(routes("XAB"));
         highstate_put_route_data(on_count, edited, old_copy);
+        PutsSeen puts;
         for (int i = 0; i < c.answered; ++i) {
-            expect_acked(T_PUT_ENTRY_REQUEST);
+            puts.note(expect_acked(T_PUT_ENTRY_REQUEST));
             send(*r1, T_PUT_ENTRY_REPLY, put_reply(0xF0, i));
         }
         if (c.ack_last) {
-            expect_acked(T_PUT_ENTRY_REQUEST);
-            tick_acking(HIGHSTATE_REPLY_TICKS + 1);
+            puts.note(expect_acked(T_PUT_ENTRY_REQUEST));
+            puts.note(tick_acking(HIGHSTATE_REPLY_TICKS + 1));
         } else {
             fake_host_tick(12);
         }
         EXPECT_EQ(errors(), (std::vector<int>{c.error}));
-        EXPECT_EQ(highstate_failed_write_count(), c.writes);
+        puts.note(r1->drain());
+        EXPECT_EQ(puts.bodies.size(), size_t(c.writes));
     }
     // A failure of a read ends no write.
     r1->drain();
@@ -541,11 +560,14 @@ TEST_F(TableTransfer, AFailureTellsHowFarTheTableWriteHadCome)
     expect_acked(T_GET_ENTRY_REQUEST);
     send(*r1, T_GET_ENTRY_REPLY, {0x00, 0x00, 0xFF, 0x00, 0x00});
     EXPECT_EQ(errors(), (std::vector<int>{STATUS_PROTOCOL_VIOLATION}));
-    EXPECT_EQ(highstate_failed_write_count(), -1);
+    PutsSeen puts;
+    puts.note(r1->drain());
+    EXPECT_TRUE(puts.bodies.empty());
 }
 
-// The tables of a configuration count on from one another.
-TEST_F(TableTransfer, AFailureInALaterTableCountsTheEarlierOnesWrites)
+// A failure in a later table of a configuration ends the whole write: the
+// earlier tables' puts stay as sent, and nothing follows the failed put.
+TEST_F(TableTransfer, AFailureInALaterTableEndsTheConfigurationWrite)
 {
     ListObject* lines = keep(listhelp_new_line_list());
     ListObject* route_copy = keep(routes("A"));
@@ -556,14 +578,18 @@ TEST_F(TableTransfer, AFailureInALaterTableCountsTheEarlierOnesWrites)
     myutil_copy_text(rule->send_mask, "0.0.0.0");
     filters_new->ops->list_append(filters_new, rule);
     interface_save_config(lines, lines, routes_new, route_copy, filters_new, filter_copy, on_count);
+    PutsSeen puts;
     for (int i = 0; i < 2; ++i) {
-        expect_acked(T_PUT_ENTRY_REQUEST);
+        puts.note(expect_acked(T_PUT_ENTRY_REQUEST));
         send(*r1, T_PUT_ENTRY_REPLY, put_reply(0xF0, i));
     }
-    expect(*r1, T_PUT_ENTRY_REQUEST);  // the filter, never acknowledged
+    TestDatagram filter = expect(*r1, T_PUT_ENTRY_REQUEST);  // never acknowledged
+    EXPECT_EQ(test_frame_payload(filter.bytes).at(0), 0x0F);
+    puts.note(filter);
     fake_host_tick(12);
     EXPECT_EQ(errors(), (std::vector<int>{LOWSTATE_NO_ACK}));
-    EXPECT_EQ(highstate_failed_write_count(), 3);
+    puts.note(r1->drain());
+    EXPECT_EQ(puts.bodies.size(), 3u);
 }
 
 TEST_F(TableTransfer, TableFullEndsTheWrite)
