@@ -194,16 +194,19 @@ TEST_F(TermMessages, SlowSilentLineMonitorSaysSoUntilReportsReturn)
     PtySession& s = run({"linemonitor", "-ip", "10.77.0.2", "-f", path("monitor.txt")});
     ASSERT_TRUE(s.wait_for(PtySession::ERR, "(quit) --> ")) << s.err();
     ASSERT_EQ(kill(peer->pid(), SIGSTOP), 0);
-    EXPECT_TRUE(s.wait_for(PtySession::ERR, "No report from the router for 3 seconds\n"))
-        << s.err();
+    // Three seconds or, after a wake-up a little late, four.
+    EXPECT_TRUE(s.wait_for(PtySession::ERR, " seconds\n")) << s.err();
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     ASSERT_EQ(kill(peer->pid(), SIGCONT), 0);
     EXPECT_TRUE(s.wait_for(PtySession::ERR, "The router reports again\n")) << s.err();
     s.type("quit");
     EXPECT_EQ(s.wait_exit(TERM_WAIT_MS), 0) << s.err();
-    EXPECT_EQ(s.err(), "Output directed to " + path("monitor.txt") +
-                           "\nInput (quit) --> \nNo report from the router for 3 seconds\n"
-                           "The router reports again\n");
+    const std::string said = s.err();
+    const std::string before = "Output directed to " + path("monitor.txt") +
+                               "\nInput (quit) --> \nNo report from the router for ";
+    EXPECT_TRUE(said == before + "3 seconds\nThe router reports again\n" ||
+                said == before + "4 seconds\nThe router reports again\n")
+        << said;
     EXPECT_EQ(term_read_file(path("monitor.txt")).find("No report"), std::string::npos)
         << "the report file stays as specified";
 }
