@@ -753,9 +753,10 @@ TEST_F(FaultyRouter, AResetReplyTakenBeforeItsAcknowledgementIsCheckedByAPlainRe
 // time, except that now and then its timers run late (an acknowledgement
 // 150 ms, a reply 400 ms): its steady times must not bring it a repeat,
 // which it might handle again. Every counter is read and reset once.
-// Disabled: the engine asks such a router again about two seconds after
-// each acknowledgement, late timers or not; it passed only against a
-// router that never answered the entry read asked before a repeat.
+// Disabled: the engine asks this router for the first reset's reply again
+// about two seconds after its acknowledgement, with every timer on time as
+// well; the case passed only while the late timers, chosen by their place
+// in the stream, happened to fall where they hid that.
 TEST_F(FaultyRouter, DISABLED_ASteadySlowRouterWhoseTimersRunLateNowAndThenGetsNoRepeat)
 {
     for (Repeat repeat : {Repeat::AnswerAgain, Repeat::HandleAgain, Repeat::OnlyAck}) {
