@@ -151,7 +151,12 @@ struct PeerKnobs {
         0;  // a numbered request is acknowledged and handled this late (a flash write)
     int delay_max_ms = 0;     // above delay_ms: each reply waits a random time between them
     uint32_t delay_seed = 4;  // seed of that random choice
+    int ack_late_ms = 0;      // the acknowledgement leaves this long after the request is handled,
+                              // so a reply may come before it
     PeerRepeatMode repeat = REPEAT_PLAIN;
+    bool repeat_same_number = false;     // with a repeat mode: only a copy under its number is a
+                                         // repeat; the same bytes under a new number are new
+    bool put_names_slot = true;          // a put reply names the slot put, or leaves it 0
     PeerChance duplicate{0, 5};          // received datagrams that arrive twice
     PeerChance send_duplicate{0, 6};     // datagrams it sends that arrive twice
     PeerChance corrupt{0, 7};            // received datagrams with a byte changed

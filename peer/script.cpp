@@ -465,14 +465,15 @@ const Keyword KEYWORDS[] = {
      }},
     {"repeat", true,
      [](PeerRouter& r, const Args& a, std::string* why) {
-         if (a.size() == 2) {
+         r.knobs.repeat_same_number = a.size() == 3;
+         if (a.size() == 2 || (a.size() == 3 && a[2] == "same-number")) {
              for (const RepeatModeName& m : REPEAT_MODES)
                  if (a[1] == m.word) {
                      r.knobs.repeat = m.mode;
                      return true;
                  }
          }
-         *why = "expected repeat answer|process|ack-only";
+         *why = "expected repeat answer|process|ack-only [same-number]";
          return false;
      }},
     {"duplicate", true,
@@ -545,6 +546,14 @@ const Keyword KEYWORDS[] = {
     {"ack-delay", true,
      [](PeerRouter& r, const Args& a, std::string* why) {
          return ms(a, &r.knobs.ack_delay_ms, why);
+     }},
+    {"ack-late", true,
+     [](PeerRouter& r, const Args& a, std::string* why) {
+         return ms(a, &r.knobs.ack_late_ms, why);
+     }},
+    {"put-slot", true,
+     [](PeerRouter& r, const Args& a, std::string* why) {
+         return yes_no(a, &r.knobs.put_names_slot, why);
      }},
     {"silent-after", true,
      [](PeerRouter& r, const Args& a, std::string* why) {

@@ -170,6 +170,13 @@ TEST_F(RouterKnobs, AcknowledgementAndReplyTimesAreSetApart)
          1500,
          1800,
          1800},
+        {"answers at once, acknowledges 0.5 s later", {"ack-late 500"}, 500, 500, 0, 0},
+        {"answers in 0.1 s, acknowledges 0.4 s later",
+         {"ack-delay 100", "ack-late 300"},
+         400,
+         400,
+         100,
+         100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -243,6 +250,11 @@ TEST_F(RouterKnobs, RepeatModesAnswerHandleOrOnlyAcknowledgeASecondArrival)
         {"repeat ack-only", false, 1, false, 1, "repeat acknowledged: 1012 seq=2"},
         {"repeat ack-only", true, 1, false, 1,
          "asked again acknowledged: 1012 seq=3 (first seq=2)"},
+        // Told apart by number alone: the same bytes under a new number are
+        // a new request in every mode.
+        {"repeat answer same-number", false, 2, false, 1, "repeat answered: 1012 seq=2"},
+        {"repeat answer same-number", true, 2, true, 2, "accounting reset position=0"},
+        {"repeat ack-only same-number", true, 2, true, 2, "accounting reset position=0"},
         // Without the knob: a copy under its number is acknowledged only,
         // the same bytes under a new number are a new request.
         {"", false, 1, false, 1, "repeat acknowledged: 1012 seq=2"},
@@ -303,6 +315,32 @@ TEST_F(RouterKnobs, CountingLineTargetsGrowWithEveryRequestHandled)
     EXPECT_EQ(host.events_starting("reported reset position=0"), 2);
 }
 
+// A put reply names the slot put, or leaves it 0 with put-slot no; the
+// entry is put all the same.
+TEST_F(RouterKnobs, APutReplyNamesItsSlotUnlessToldNotTo)
+{
+    for (bool names : {true, false}) {
+        SCOPED_TRACE(names ? "slot named" : "slot left 0");
+        host = VirtualHost();
+        start({names ? "put-slot yes" : "put-slot no"});
+        open();
+        WireWriter route;
+        route.u8(PEER_TABLE_ROUTES).u16(3).u32(0xFFFF0000).u32(0x0A040000).u32(0x0A4D0001);
+        deliver(MSG_PUT_ENTRY_REQUEST, 2, route.bytes);
+        host.advance(1000);
+        std::vector<Sent> replies = of_code(MSG_PUT_ENTRY_REPLY);
+        ASSERT_EQ(replies.size(), 1u);
+        WireReader p{replies[0].datagram.data() + WIRE_HEADER_LEN,
+                     replies[0].datagram.size() - WIRE_HEADER_LEN};
+        EXPECT_EQ(p.u8(2), PEER_TABLE_ROUTES);
+        EXPECT_EQ(p.u16(3), names ? 3u : 0u);
+        EXPECT_EQ(p.u16(5), 0u);
+        ASSERT_GT(router.routes.size(), 3u);
+        EXPECT_TRUE(router.routes[3].used);
+        EXPECT_EQ(router.routes[3].match, 0x0A040000u);
+    }
+}
+
 // An open asked again: answered, the same challenge comes again and the
 // password scrambled with it is taken; handled again, a second challenge
 // replaces the first, and a password scrambled with the first is refused.
@@ -331,6 +369,28 @@ TEST_F(RouterKnobs, AnOpenAskedAgainKeepsOrReplacesTheChallenge)
         EXPECT_EQ(of_code(MSG_OPEN_REPLY).size(), c.accepted ? 1u : 0u);
         EXPECT_EQ(of_code(MSG_CLOSE_REPLY).size(), c.accepted ? 0u : 1u);
     }
+}
+
+// The station that holds the router opens again (its acceptance was lost)
+// and, asked for its password anew, closes: the router is free again.
+TEST_F(RouterKnobs, AHolderThatOpensAgainAndClosesLetsTheRouterGo)
+{
+    start({"repeat process"}, "geheim");
+    deliver(MSG_OPEN_REQUEST, 1);
+    host.advance(10);
+    std::vector<Sent> asked = of_code(MSG_PASSWORD_REQUEST);
+    ASSERT_EQ(asked.size(), 1u);
+    WireReader first{asked[0].datagram.data(), asked[0].datagram.size()};
+    deliver(MSG_PASSWORD_REPLY, 2, password_answer(first.u16(2), "geheim", first.u16(4)));
+    host.advance(10);
+    ASSERT_EQ(router.holder, STATION);
+    deliver(MSG_OPEN_REQUEST, 3);
+    host.advance(10);
+    ASSERT_EQ(router.session, SESSION_PASSWORD);
+    deliver(MSG_CLOSE_REQUEST, 0, {0x22, 0xB8});
+    host.advance(10);
+    EXPECT_EQ(router.holder, 0u);
+    EXPECT_EQ(router.session, SESSION_NONE);
 }
 
 // The open reply to an accepted password is lost (lose-reply) and the
@@ -612,6 +672,9 @@ TEST(RouterKnobScript, NewKnobsTakeTheirValuesAndRefuseBadOnes)
     const Bad bad[] = {
         {"delay 2500 2000", "expected delay MS [MAX_MS [SEED]]"},
         {"repeat twice", "expected repeat answer|process|ack-only"},
+        {"repeat answer same", "expected repeat answer|process|ack-only [same-number]"},
+        {"ack-late", "expected one value"},
+        {"put-slot maybe", "expected yes or no"},
         {"duplicate 101", "expected duplicate PERCENT [SEED]"},
         {"send-corrupt", "expected send-corrupt PERCENT [SEED]"},
         {"transit 20 15 6 7", "expected transit MS [SPREAD [SEED]]"},
