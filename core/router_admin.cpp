@@ -83,7 +83,6 @@ struct ResetWalk {
     int reset_counter;  // the acknowledged layer's number of the reset checked
 };
 ResetWalk reset_walk = {};
-int answered_counter = 0;  // the number of the request whose reply is being handled
 
 bool below(const AccountingCounters& got, const AccountingCounters& bound)
 {
@@ -138,7 +137,7 @@ void judge_reset_copy(uint16_t code, const uint8_t* data, int length)
     AccountingCounters copy{};
     int position = reset_walk.watched;
     if (code != GET_ACCOUNTING_REPLY || position < 0 || position >= MAX_LINE_TARGETS ||
-        highstate.list_new == nullptr || !msg_parse_accounting(data, length, &copy))
+        highstate.walk.list_new == nullptr || !msg_parse_accounting(data, length, &copy))
         return;
     if (same(copy, reset_walk.watched_reply) || nothing_counted(copy))
         return;
@@ -161,7 +160,7 @@ void judge_reset_copy(uint16_t code, const uint8_t* data, int length)
 // (another line target's counters).
 void watch_reset_copy(uint16_t code, const uint8_t* data, int length)
 {
-    if (int32_t(highstate.drain_until - udp_fine_clock()) > 0)
+    if (int32_t(highstate.link.drain_until - udp_fine_clock()) > 0)
         judge_reset_copy(code, data, length);
 }
 
@@ -169,19 +168,19 @@ void watch_reset_copy(uint16_t code, const uint8_t* data, int length)
 // are compared with it (watch_reset_copy).
 void watch_copies_of(const AccountingCounters& taken)
 {
-    ListNode* node = highstate.cur_new;
-    reset_walk.watched = highstate.count;
+    ListNode* node = highstate.walk.cur_new;
+    reset_walk.watched = highstate.walk.count;
     reset_walk.watched_reply = taken;
     reset_walk.watched_target = node != nullptr ? static_cast<LineTarget*>(node->element) : nullptr;
     reset_walk.second_taken = nothing_counted(taken);
-    highstate.copy_watch = watch_reset_copy;
+    highstate.link.copy_watch = watch_reset_copy;
 }
 
 void send_accounting(uint8_t mode)
 {
     uint8_t payload[GET_ACCOUNTING_REQUEST_LEN];
     int n = msg_pack_get_accounting(payload, sizeof payload, mode,
-                                    static_cast<uint16_t>(highstate.count));
+                                    static_cast<uint16_t>(highstate.walk.count));
     highstate.expect = GET_ACCOUNTING_REPLY;
     highstate.state = HIGHSTATE_REQUEST_PENDING;
     // A plain read is the same twice, and a copy of its reply cannot pass
@@ -223,8 +222,8 @@ bool rewind_on_doubling()
     if (plain_walk.knew_doubles || !highstate_network_doubles())
         return false;
     plain_walk.knew_doubles = true;
-    highstate.count = plain_walk.safe_count;
-    highstate.cur_new = plain_walk.safe_node;
+    highstate.walk.count = plain_walk.safe_count;
+    highstate.walk.cur_new = plain_walk.safe_node;
     send_position(ACCOUNTING_READ);
     return true;
 }
@@ -236,17 +235,17 @@ void start_accounting(ListCallback fn, ListObject* lines, uint8_t mode, Highstat
     plain_walk = PlainWalk{};
     plain_walk.safe_node = lines != nullptr ? lines->head : nullptr;
     plain_walk.knew_doubles = highstate_network_doubles() != 0;
-    highstate.copy_watch = nullptr;
+    highstate.link.copy_watch = nullptr;
     if (lines == nullptr || lines->head == nullptr) {
         if (fn != nullptr)
             fn(lines);
         return;
     }
     ++highstate.serial;
-    highstate.count = 0;
+    highstate.walk.count = 0;
     highstate.done.list = fn;
-    highstate.list_new = lines;
-    highstate.cur_new = lines->head;
+    highstate.walk.list_new = lines;
+    highstate.walk.cur_new = lines->head;
     highstate_clear_next();
     highstate.next.counters = step;
     send_position(mode);
@@ -255,9 +254,9 @@ void start_accounting(ListCallback fn, ListObject* lines, uint8_t mode, Highstat
 // The walk is over: the list goes back to the caller.
 void finish_walk()
 {
-    highstate.copy_watch = nullptr;
-    ListObject* lines = highstate.list_new;
-    highstate.list_new = nullptr;
+    highstate.link.copy_watch = nullptr;
+    ListObject* lines = highstate.walk.list_new;
+    highstate.walk.list_new = nullptr;
     ListCallback fn = highstate.done.list;
     highstate.done.list = nullptr;
     highstate_clear_next();
@@ -273,7 +272,7 @@ uint32_t watch_serial = 0;
 // dropped meanwhile.
 void finish_after_watch()
 {
-    if (highstate.serial != watch_serial || highstate.list_new == nullptr)
+    if (highstate.serial != watch_serial || highstate.walk.list_new == nullptr)
         return;
     if (highstate.next.counters == highstate_help_accounting && rewind_on_doubling())
         return;
@@ -284,29 +283,29 @@ void finish_after_watch()
 // position, or the list back to the caller.
 void accounting_step(const AccountingCounters* counters, uint8_t mode)
 {
-    ListNode* node = highstate.cur_new;
+    ListNode* node = highstate.walk.cur_new;
     if (node == nullptr)
         return;
     auto* target = static_cast<LineTarget*>(node->element);
     if (target != nullptr)
         target->counters = *counters;
-    int position = highstate.count;
+    int position = highstate.walk.count;
     if (mode == ACCOUNTING_READ_RESET && position >= 0 && position < MAX_LINE_TARGETS &&
         reset_walk.doubtful[position])
         mark_doubtful(position, target);
-    ++highstate.count;
-    highstate.cur_new = node->next;
-    if (highstate.cur_new != nullptr) {
+    ++highstate.walk.count;
+    highstate.walk.cur_new = node->next;
+    if (highstate.walk.cur_new != nullptr) {
         send_position(mode);
         return;
     }
     // A copy of the last reset reply may still come: the list goes back
     // once it had its time. So may, on a network not yet seen to double,
     // what shows that a plain read took a copy.
-    int32_t left = int32_t(highstate.drain_until - udp_fine_clock());
+    int32_t left = int32_t(highstate.link.drain_until - udp_fine_clock());
     if (mode == ACCOUNTING_READ && !plain_walk.knew_doubles)
         left = highstate_quiet_fine();
-    if ((highstate.copy_watch != nullptr || mode == ACCOUNTING_READ) && left > 0) {
+    if ((highstate.link.copy_watch != nullptr || mode == ACCOUNTING_READ) && left > 0) {
         watch_serial = highstate.serial;
         if (udp_start_fine_timer(finish_after_watch, left - 1) != UDP_NO_TIMER)
             return;
@@ -405,9 +404,9 @@ void highstate_help_accounting(const AccountingCounters* counters)
 {
     if (rewind_on_doubling())
         return;
-    if (plain_walk.sent_after_quiet && highstate.cur_new != nullptr) {
-        plain_walk.safe_count = highstate.count + 1;
-        plain_walk.safe_node = highstate.cur_new->next;
+    if (plain_walk.sent_after_quiet && highstate.walk.cur_new != nullptr) {
+        plain_walk.safe_count = highstate.walk.count + 1;
+        plain_walk.safe_node = highstate.walk.cur_new->next;
     }
     accounting_step(counters, ACCOUNTING_READ);
 }
@@ -417,8 +416,8 @@ void highstate_help_accreset(const AccountingCounters* counters)
     if (reset_walk.reading_bound) {
         reset_walk.reading_bound = false;
         reset_walk.bound = *counters;
-        if (highstate.count >= 0 && highstate.count < MAX_LINE_TARGETS)
-            reset_walk.bounds[highstate.count] = *counters;
+        if (highstate.walk.count >= 0 && highstate.walk.count < MAX_LINE_TARGETS)
+            reset_walk.bounds[highstate.walk.count] = *counters;
         send_accounting(ACCOUNTING_READ_RESET);
         return;
     }
@@ -441,14 +440,14 @@ void highstate_help_accreset(const AccountingCounters* counters)
         // engine knew it doubles datagrams).
         highstate_each_replaced_early_reply(judge_reset_copy);
         counters = &reset_walk.watched_reply;
-    } else if (highstate.taken_unacked) {
+    } else if (highstate.link.answered.taken_unacked) {
         // The reply came before the reset's acknowledgement, and nothing but
         // the request arriving could send it on a network that has not been
         // seen to double datagrams. Still, a first doubled copy of the plain
         // read would look the same: a plain read tells whether the counters
         // were reset.
         reset_walk.verifying = true;
-        reset_walk.reset_counter = answered_counter;
+        reset_walk.reset_counter = highstate.link.answered.counter;
         // A second reply of a router that handled the reset again (it went
         // out more than once, or the network brought it twice) comes while
         // the plain read waits for copies, or before it is acknowledged.
@@ -456,7 +455,7 @@ void highstate_help_accreset(const AccountingCounters* counters)
         send_accounting(ACCOUNTING_READ);
         return;
     }
-    int position = highstate.count;
+    int position = highstate.walk.count;
     // A copy seen while the reset was being checked may have marked it
     // already.
     if (position >= 0 && position < MAX_LINE_TARGETS && below(*counters, reset_walk.bound))
@@ -468,16 +467,17 @@ void highstate_help_accreset(const AccountingCounters* counters)
         // that came before the acknowledgement, with the one taken, count
         // as such copies.
         watch_copies_of(*counters);
-        highstate.drain_until = udp_fine_clock() + uint32_t(rtt_timeout_fine(highstate.reply_rtt));
+        highstate.link.drain_until =
+            udp_fine_clock() + uint32_t(rtt_timeout_fine(highstate.link.reply_rtt));
         highstate_each_replaced_early_reply(judge_reset_copy);
-    } else if (highstate.answered_copies) {
+    } else if (highstate.link.answered.reached_twice) {
         // The reset itself went out more than once (its acknowledgement was
         // late or lost); the engine already waits for copies of its reply.
         watch_copies_of(*counters);
     }
     // An earlier reply may have taken the place of the one taken.
     AccountingCounters shown = *counters;
-    if (highstate.copy_watch != nullptr && reset_walk.watched == position)
+    if (highstate.link.copy_watch != nullptr && reset_walk.watched == position)
         shown = reset_walk.watched_reply;
     accounting_step(&shown, ACCOUNTING_READ_RESET);
 }
@@ -581,7 +581,6 @@ int highstate_recv_router_data_reply(uint32_t, uint16_t, const uint8_t* data, in
 
 int highstate_recv_accounting(uint32_t, uint16_t, const uint8_t* data, int length)
 {
-    answered_counter = highstate.request_counter;
     if (highstate.expect != GET_ACCOUNTING_REPLY)
         return STATUS_PROTOCOL_VIOLATION;
     AccountingCounters counters{};

@@ -127,12 +127,12 @@ void send_entry_request()
 {
     uint8_t payload[GET_ENTRY_REQUEST_LEN];
     int n = msg_pack_get_entry(payload, sizeof payload, highstate.table,
-                               static_cast<uint16_t>(highstate.index));
+                               static_cast<uint16_t>(highstate.walk.index));
     highstate.expect = GET_ENTRY_REPLY;
     highstate.state = HIGHSTATE_REQUEST_PENDING;
     highstate_send_request(
         highstate.router_addr, GET_ENTRY_REQUEST, payload, n, HIGHSTATE_ASK_AGAIN,
-        highstate_entry_key(highstate.table, static_cast<uint16_t>(highstate.index)));
+        highstate_entry_key(highstate.table, static_cast<uint16_t>(highstate.walk.index)));
 }
 
 // The list is complete: it goes to the read's callback and becomes its.
@@ -170,9 +170,9 @@ void start_read(const TableKind& kind, ListCallback fn, int n)
     *kind.filling = list;
     ++highstate.serial;
     highstate.done.list = fn;
-    highstate.count = n;
-    highstate.index = 0;
-    highstate.retries = 0;
+    highstate.walk.count = n;
+    highstate.walk.index = 0;
+    highstate.walk.retries = 0;
     highstate.table = kind.id;
     highstate_clear_next();
     highstate.next.entry = kind.read_step;
@@ -186,23 +186,23 @@ void read_step(const TableKind& kind, void* record)
         std::free(record);
         return;
     }
-    if (*kind.index_of(record) == (highstate.index & 0xFFFF)) {
+    if (*kind.index_of(record) == (highstate.walk.index & 0xFFFF)) {
         // An empty slot counts towards the table's size but is not listed.
         if (kind.key_empty(record)) {
             list->free(record);
         } else {
             list->ops->list_append(list, record);
         }
-        ++highstate.index;
-        highstate.retries = 0;
+        ++highstate.walk.index;
+        highstate.walk.retries = 0;
     } else {
         list->free(record);
-        if (++highstate.retries > HIGHSTATE_READ_RETRIES) {
+        if (++highstate.walk.retries > HIGHSTATE_READ_RETRIES) {
             highstate_fail(STATUS_PROTOCOL_VIOLATION);
             return;
         }
     }
-    if ((highstate.index & 0xFFFF) >= highstate.count) {
+    if ((highstate.walk.index & 0xFFFF) >= highstate.walk.count) {
         highstate_clear_next();
         highstate.state = HIGHSTATE_CONNECTED;
         *kind.filling = nullptr;
@@ -220,7 +220,8 @@ void read_step(const TableKind& kind, void* record)
 bool slot_deleted_before(const TableKind& kind, const ListNode* node)
 {
     const int32_t index = *kind.index_of(node->element);
-    for (const ListNode* n = highstate.list_old->head; n != nullptr && n != node; n = n->next) {
+    for (const ListNode* n = highstate.walk.list_old->head; n != nullptr && n != node;
+         n = n->next) {
         if (*kind.index_of(n->element) == index)
             return true;
     }
@@ -229,15 +230,15 @@ bool slot_deleted_before(const TableKind& kind, const ListNode* node)
 
 void finish_write()
 {
-    highstate.list_new = nullptr;
-    highstate.list_old = nullptr;
-    highstate.cur_new = nullptr;
-    highstate.cur_old = nullptr;
+    highstate.walk.list_new = nullptr;
+    highstate.walk.list_old = nullptr;
+    highstate.walk.cur_new = nullptr;
+    highstate.walk.cur_old = nullptr;
     highstate_clear_next();
     CountCallback fn = highstate.done.count;
     highstate.done.count = nullptr;
     if (fn != nullptr)
-        fn(highstate.put_count);
+        fn(highstate.walk.put_count);
 }
 
 // One put or delete per step. First the edited list place by place: an
@@ -250,15 +251,15 @@ void write_step(const TableKind& kind)
 {
     uint8_t payload[LINE_BODY_LEN];
     int n = 0;
-    ListObject* edited = highstate.list_new;
+    ListObject* edited = highstate.walk.list_new;
     int32_t length = edited->count;
-    while (!highstate.deleting && highstate.cur_new != nullptr) {
-        ListNode* now = highstate.cur_new;
-        ListNode* was = highstate.cur_old;
+    while (!highstate.walk.deleting && highstate.walk.cur_new != nullptr) {
+        ListNode* now = highstate.walk.cur_new;
+        ListNode* was = highstate.walk.cur_old;
         int32_t place = *kind.index_of(now->element);
-        highstate.cur_new = now->next;
+        highstate.walk.cur_new = now->next;
         if (was != nullptr)
-            highstate.cur_old = was->next;
+            highstate.walk.cur_old = was->next;
         if (place == INDEX_NOT_IN_ROUTER)
             continue;
         if (was != nullptr && edited->compare != nullptr && edited->compare(was, now) == 0 &&
@@ -266,22 +267,23 @@ void write_step(const TableKind& kind)
             continue;
         }
         n = kind.pack(now->element, payload, sizeof payload);
-        highstate.count = place;
+        highstate.walk.count = place;
         break;
     }
-    if (n == 0 && !highstate.deleting) {
-        highstate.deleting = 1;
-        highstate.cur_old = highstate.list_old != nullptr ? highstate.list_old->head : nullptr;
+    if (n == 0 && !highstate.walk.deleting) {
+        highstate.walk.deleting = 1;
+        highstate.walk.cur_old =
+            highstate.walk.list_old != nullptr ? highstate.walk.list_old->head : nullptr;
     }
-    while (n == 0 && highstate.cur_old != nullptr) {
-        ListNode* was = highstate.cur_old;
-        highstate.cur_old = was->next;
+    while (n == 0 && highstate.walk.cur_old != nullptr) {
+        ListNode* was = highstate.walk.cur_old;
+        highstate.walk.cur_old = was->next;
         int32_t index = *kind.index_of(was->element);
         // A slot already emptied by this write, or none the wire can name.
         if (index < length || index > 0xFFFF || slot_deleted_before(kind, was))
             continue;
         n = msg_pack_delete_entry(payload, sizeof payload, kind.id, static_cast<uint16_t>(index));
-        highstate.count = index;
+        highstate.walk.count = index;
     }
     if (n == 0) {
         finish_write();
@@ -292,11 +294,11 @@ void write_step(const TableKind& kind)
     highstate.state = HIGHSTATE_REQUEST_PENDING;
     highstate_clear_next();
     highstate.next.put = kind.write_step;
-    ++highstate.put_count;
+    ++highstate.walk.put_count;
     // A put or a delete leaves the slot the same on a second arrival.
-    highstate_send_request(highstate.router_addr, PUT_ENTRY_REQUEST, payload, n,
-                           HIGHSTATE_ASK_AGAIN,
-                           highstate_entry_key(kind.id, static_cast<uint16_t>(highstate.count)));
+    highstate_send_request(
+        highstate.router_addr, PUT_ENTRY_REQUEST, payload, n, HIGHSTATE_ASK_AGAIN,
+        highstate_entry_key(kind.id, static_cast<uint16_t>(highstate.walk.count)));
 }
 
 void start_write(const TableKind& kind, CountCallback fn, ListObject* edited, ListObject* old)
@@ -309,10 +311,10 @@ void start_write(const TableKind& kind, CountCallback fn, ListObject* edited, Li
     }
     ++highstate.serial;
     highstate.done.count = fn;
-    highstate.list_new = edited;
-    highstate.list_old = old;
-    highstate.cur_new = edited->head;
-    highstate.cur_old = old->head;
+    highstate.walk.list_new = edited;
+    highstate.walk.list_old = old;
+    highstate.walk.cur_new = edited->head;
+    highstate.walk.cur_old = old->head;
     int32_t place = 0;
     for (ListNode* node = edited->head; node != nullptr; node = node->next) {
         // The default rule that a read added to a full table the router
@@ -323,9 +325,9 @@ void start_write(const TableKind& kind, CountCallback fn, ListObject* edited, Li
             break;
         *kind.index_of(node->element) = place++;
     }
-    highstate.count = 0;
-    highstate.put_count = 0;
-    highstate.deleting = 0;
+    highstate.walk.count = 0;
+    highstate.walk.put_count = 0;
+    highstate.walk.deleting = 0;
     write_step(kind);
 }
 
