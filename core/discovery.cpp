@@ -44,76 +44,61 @@ void open_send_failed(uint32_t serial, int32_t state)
 
 }  // namespace
 
+namespace {
+
+// One more request of the scan or query, or after the last its end marker.
+void window_step()
+{
+    highstate.window_timer = HIGHSTATE_NO_TIMER;
+    if (highstate.window_left-- > 0) {
+        broadcast(highstate.window_code);
+        start_window(window_step, 0);
+        return;
+    }
+    HighstateNext next = highstate.next;
+    highstate.next.scan = nullptr;
+    highstate.next.states = nullptr;
+    if (highstate.window_code == SCAN_REQUEST && next.scan != nullptr) {
+        ScanAnswer end{};
+        end.status = 1;
+        next.scan(&end);
+    } else if (highstate.window_code == STATE_QUERY && next.states != nullptr) {
+        RouterState end{};
+        end.status = 1;
+        next.states(&end);
+    }
+}
+
+// A request at once and `more` on the ticks after the next; the end marker
+// on the tick after them.
+void start_broadcasts(uint16_t code, int more)
+{
+    ++highstate.serial;
+    stop_window();
+    highstate.window_code = code;
+    broadcast(code);
+    highstate.window_left = more;
+    start_window(window_step, 1);
+}
+
+}  // namespace
+
 void highstate_scan_net(ScanCallback fn)
 {
     if (highstate.state != HIGHSTATE_IDLE)
         return;
-    ++highstate.serial;
-    stop_window();
     highstate_clear_next();
     highstate.next.scan = fn;
-    broadcast(SCAN_REQUEST);
-    highstate.window_left = 2;
-    start_window(highstate_send_scan, 1);
-}
-
-void highstate_send_scan()
-{
-    highstate.window_timer = HIGHSTATE_NO_TIMER;
-    broadcast(SCAN_REQUEST);
-    if (--highstate.window_left > 0) {
-        start_window(highstate_send_scan, 0);
-    } else {
-        start_window(highstate_scan_done, 0);
-    }
-}
-
-void highstate_scan_done()
-{
-    highstate.window_timer = HIGHSTATE_NO_TIMER;
-    ScanCallback fn = highstate.next.scan;
-    highstate.next.scan = nullptr;
-    if (fn == nullptr)
-        return;
-    ScanAnswer end{};
-    end.status = 1;
-    fn(&end);
+    start_broadcasts(SCAN_REQUEST, HIGHSTATE_SCAN_TICKS - 1);
 }
 
 void highstate_get_router_states(RouterStateCallback fn)
 {
     if (highstate.state != HIGHSTATE_IDLE)
         return;
-    ++highstate.serial;
-    stop_window();
     highstate_clear_next();
     highstate.next.states = fn;
-    broadcast(STATE_QUERY);
-    highstate.window_left = 1;
-    start_window(highstate_send_state_query, 1);
-}
-
-void highstate_send_state_query()
-{
-    highstate.window_timer = HIGHSTATE_NO_TIMER;
-    broadcast(STATE_QUERY);
-    if (--highstate.window_left > 0) {
-        start_window(highstate_send_state_query, 0);
-    } else {
-        start_window(highstate_router_states_done, 0);
-    }
-}
-
-void highstate_router_states_done()
-{
-    highstate.window_timer = HIGHSTATE_NO_TIMER;
-    RouterStateCallback fn = highstate.next.states;
-    highstate.next.states = nullptr;
-    if (fn == nullptr)
-        return;
-    RouterState end{};
-    end.status = 1;
-    fn(&end);
+    start_broadcasts(STATE_QUERY, HIGHSTATE_QUERY_TICKS - 1);
 }
 
 int highstate_open_router(OpenCallback fn, uint32_t address)

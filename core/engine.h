@@ -207,7 +207,8 @@ struct HighstateContext {
     int32_t reset_timer = HIGHSTATE_NO_TIMER;   // the reset time-out
     int32_t rescan_timer = HIGHSTATE_NO_TIMER;  // the next scan for a router that is to come back
     int32_t window_timer = HIGHSTATE_NO_TIMER;  // the scan's or query's next step
-    int32_t window_left;  // scan or query: requests still to send after the next tick
+    int32_t window_left;   // scan or query: requests still to send after the next tick ...
+    uint16_t window_code;  // ... of this code
     int32_t fw_timer = HIGHSTATE_NO_TIMER;  // a firmware time-out (firmware module)
     HighstateExchange exchange;             // the request that awaits its reply
     HighstateRegistration registration;
@@ -364,11 +365,6 @@ void highstate_stop_timer(int32_t* slot);
 
 // ----------------------------------------------- discovery and registration
 
-void highstate_send_scan();           // one more SCAN_REQUEST of a scan
-void highstate_scan_done();           // end of a scan
-void highstate_send_state_query();    // one more STATE_QUERY of a query
-void highstate_router_states_done();  // end of a query
-
 int highstate_recv_announce(uint32_t sender, uint16_t seq, const uint8_t* data, int length);
 int highstate_recv_router_state(uint32_t sender, uint16_t seq, const uint8_t* data, int length);
 int highstate_recv_password_request(uint32_t sender, uint16_t seq, const uint8_t* data, int length);
@@ -394,32 +390,10 @@ void highstate_put_filter_data(CountCallback fn, ListObject* edited, ListObject*
 // Frees what a table-read chain that failed halfway still holds.
 void highstate_release_chain();
 
-// Continuations of the table read (a new record, the read's to keep or free)
-// and the write steps.
-void highstate_help_line_data(void* record);
-void highstate_help_route_data(void* record);
-void highstate_help_filter_data(void* record);
-void highstate_help_put_line();
-void highstate_help_put_route();
-void highstate_help_put_filter();
-
-// Steps of the chained reads and writes of all three tables.
-void interface_load_lines_done(ListObject* list);
-void interface_load_routes_done(ListObject* list);
-void interface_load_filters_done(ListObject* list);
-void interface_save_lines_done(int count);
-void interface_save_routes_done(int count);
-void interface_save_filters_done(int count);
-
 int highstate_recv_entry(uint32_t sender, uint16_t seq, const uint8_t* data, int length);
 int highstate_recv_put_reply(uint32_t sender, uint16_t seq, const uint8_t* data, int length);
 
 // ------------------------------------------------------ router administration
-
-void highstate_help_accounting(const AccountingCounters* counters);  // next position, read
-void highstate_help_accreset(const AccountingCounters* counters);    // ... read and reset
-void highstate_reset_scan();     // one scan while waiting for the reset router
-void highstate_reset_timeout();  // the reset router did not come back
 
 int highstate_recv_password_reply(uint32_t sender, uint16_t seq, const uint8_t* data, int length);
 int highstate_recv_router_data_reply(uint32_t sender, uint16_t seq, const uint8_t* data,

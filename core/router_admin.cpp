@@ -22,7 +22,31 @@ struct PasswordChange {
 };
 PasswordChange change = {};
 
-void send_password_change(const char* new_password, const char* current, int exclusive);
+// A settings or password request: its reply ends the exchange.
+void send_status_request(DoneCallback fn, uint16_t code, uint16_t reply, const uint8_t* payload,
+                         int n, HighstateRepeat repeat)
+{
+    ++highstate.serial;
+    highstate.expect = reply;
+    highstate.state = HIGHSTATE_REQUEST_PENDING;
+    highstate_clear_next();
+    highstate.next.status = fn;
+    highstate_send_request(highstate.router_addr, code, payload, n, repeat, 0);
+}
+
+void send_password_change(DoneCallback fn, const char* current)
+{
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    uint16_t seed = static_cast<uint16_t>(std::rand() & 0xFFFF);
+    uint8_t payload[SET_PASSWORD_REQUEST_LEN];
+    int n = msg_pack_set_password(payload, sizeof payload, seed, change.exclusive,
+                                  change.new_password, current);
+    // A second arrival carries the password the first one replaced, and a
+    // router that handles it again refuses it: it is only repeated under its
+    // own number, and a refusal after more than one arrival is checked.
+    send_status_request(fn, SET_PASSWORD_REQUEST, SET_PASSWORD_REPLY, payload, n,
+                        HIGHSTATE_ASK_SAME);
+}
 
 // A password change the router may have had more than once: a router that
 // handled it twice refuses the second arrival (the current password it
@@ -37,9 +61,7 @@ bool check_refused_change(uint16_t awaited, uint16_t status)
         return false;
     change.checking = true;
     highstate_reply_arrived();
-    DoneCallback fn = highstate.next.status;
-    send_password_change(change.new_password, change.new_password, change.exclusive);
-    highstate.next.status = fn;
+    send_password_change(highstate.next.status, change.new_password);
     return true;
 }
 
@@ -264,6 +286,8 @@ void finish_walk()
         fn(lines);
 }
 
+void help_accounting(const AccountingCounters* counters);
+
 // The walk the wait for copies belongs to: that timer is not held, so an
 // operation that ends during the wait cannot stop it.
 uint32_t watch_serial = 0;
@@ -274,7 +298,7 @@ void finish_after_watch()
 {
     if (highstate.serial != watch_serial || highstate.walk.list_new == nullptr)
         return;
-    if (highstate.next.counters == highstate_help_accounting && rewind_on_doubling())
+    if (highstate.next.counters == help_accounting && rewind_on_doubling())
         return;
     finish_walk();
 }
@@ -313,18 +337,6 @@ void accounting_step(const AccountingCounters* counters, uint8_t mode)
     finish_walk();
 }
 
-// A settings or password request: its reply ends the exchange.
-void send_status_request(DoneCallback fn, uint16_t code, uint16_t reply, const uint8_t* payload,
-                         int n, HighstateRepeat repeat)
-{
-    ++highstate.serial;
-    highstate.expect = reply;
-    highstate.state = HIGHSTATE_REQUEST_PENDING;
-    highstate_clear_next();
-    highstate.next.status = fn;
-    highstate_send_request(highstate.router_addr, code, payload, n, repeat, 0);
-}
-
 // The router being reset, and the scans made since its reset request.
 uint32_t reset_router = 0;
 int reset_scans = 0;
@@ -355,33 +367,8 @@ void highstate_set_password(DoneCallback fn, const char* new_password, const cha
     change = PasswordChange{};
     myutil_copy_text(change.new_password, new_password != nullptr ? new_password : "");
     change.exclusive = exclusive;
-    ++highstate.serial;
-    highstate.expect = SET_PASSWORD_REPLY;
-    highstate.state = HIGHSTATE_REQUEST_PENDING;
-    highstate_clear_next();
-    highstate.next.status = fn;
-    send_password_change(new_password != nullptr ? new_password : "",
-                         current != nullptr ? current : "", exclusive);
+    send_password_change(fn, current != nullptr ? current : "");
 }
-
-namespace {
-
-void send_password_change(const char* new_password, const char* current, int exclusive)
-{
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
-    uint16_t seed = static_cast<uint16_t>(std::rand() & 0xFFFF);
-    uint8_t payload[SET_PASSWORD_REQUEST_LEN];
-    int n = msg_pack_set_password(payload, sizeof payload, seed, exclusive, new_password, current);
-    highstate.expect = SET_PASSWORD_REPLY;
-    highstate.state = HIGHSTATE_REQUEST_PENDING;
-    // A second arrival carries the password the first one replaced, and a
-    // router that handles it again refuses it: it is only repeated under its
-    // own number, and a refusal after more than one arrival is checked.
-    highstate_send_request(highstate.router_addr, SET_PASSWORD_REQUEST, payload, n,
-                           HIGHSTATE_ASK_SAME, 0);
-}
-
-}  // namespace
 
 int highstate_counters_doubtful(int position)
 {
@@ -390,17 +377,9 @@ int highstate_counters_doubtful(int position)
                : 0;
 }
 
-void highstate_get_accounting(ListCallback fn, ListObject* lines)
-{
-    start_accounting(fn, lines, ACCOUNTING_READ, highstate_help_accounting);
-}
+namespace {
 
-void highstate_get_acc_reset(ListCallback fn, ListObject* lines)
-{
-    start_accounting(fn, lines, ACCOUNTING_READ_RESET, highstate_help_accreset);
-}
-
-void highstate_help_accounting(const AccountingCounters* counters)
+void help_accounting(const AccountingCounters* counters)
 {
     if (rewind_on_doubling())
         return;
@@ -411,7 +390,7 @@ void highstate_help_accounting(const AccountingCounters* counters)
     accounting_step(counters, ACCOUNTING_READ);
 }
 
-void highstate_help_accreset(const AccountingCounters* counters)
+void help_accreset(const AccountingCounters* counters)
 {
     if (reset_walk.reading_bound) {
         reset_walk.reading_bound = false;
@@ -482,6 +461,18 @@ void highstate_help_accreset(const AccountingCounters* counters)
     accounting_step(&shown, ACCOUNTING_READ_RESET);
 }
 
+}  // namespace
+
+void highstate_get_accounting(ListCallback fn, ListObject* lines)
+{
+    start_accounting(fn, lines, ACCOUNTING_READ, help_accounting);
+}
+
+void highstate_get_acc_reset(ListCallback fn, ListObject* lines)
+{
+    start_accounting(fn, lines, ACCOUNTING_READ_RESET, help_accreset);
+}
+
 void highstate_start_linemon(LineMonitorCallback fn)
 {
     if (!router_open())
@@ -516,6 +507,37 @@ void highstate_close_isdn(int channel)
     lowstate_send(highstate.router_addr, ISDN_CLOSE_REQUEST, payload, n, 1, nullptr);
 }
 
+namespace {
+
+void reset_scan()
+{
+    highstate.rescan_timer = HIGHSTATE_NO_TIMER;
+    if (highstate.state != HIGHSTATE_RESETTING)
+        return;
+    // The next scan is set before this one leaves: a failed send ends the
+    // reset (and stops that timer) before anything here could run after it.
+    highstate.rescan_timer = udp_start_timer(reset_scan, HIGHSTATE_RESCAN_TICKS);
+    // The reset request is unnumbered: a router that has not come back
+    // after a scan may never have had it. A second reset of a router that
+    // has been reset already leaves it as it is.
+    if (reset_scans++ > 0 &&
+        lowstate_send(reset_router, RESET_REQUEST, nullptr, 0, 0, nullptr) < 0) {
+        return;
+    }
+    lowstate_send(highstate.broadcast_addr, SCAN_REQUEST, nullptr, 0, 0, nullptr);
+}
+
+void reset_timeout()
+{
+    highstate.reset_timer = HIGHSTATE_NO_TIMER;
+    if (highstate.state != HIGHSTATE_RESETTING)
+        return;
+    highstate_stop_timer(&highstate.rescan_timer);
+    highstate_protocol_error(0, STATUS_RESET_FAILED);
+}
+
+}  // namespace
+
 int highstate_reset_router(ScanCallback fn, const uint8_t* hwaddr)
 {
     if (highstate.state != HIGHSTATE_CONNECTED || hwaddr == nullptr)
@@ -537,36 +559,9 @@ int highstate_reset_router(ScanCallback fn, const uint8_t* hwaddr)
     lowstate_set_connect_state(0, 1, 0);
     highstate_stop_timer(&highstate.rescan_timer);
     highstate_stop_timer(&highstate.reset_timer);
-    highstate.rescan_timer = udp_start_timer(highstate_reset_scan, HIGHSTATE_RESCAN_TICKS);
-    highstate.reset_timer = udp_start_timer(highstate_reset_timeout, HIGHSTATE_RESET_TICKS);
+    highstate.rescan_timer = udp_start_timer(reset_scan, HIGHSTATE_RESCAN_TICKS);
+    highstate.reset_timer = udp_start_timer(reset_timeout, HIGHSTATE_RESET_TICKS);
     return 1;
-}
-
-void highstate_reset_scan()
-{
-    highstate.rescan_timer = HIGHSTATE_NO_TIMER;
-    if (highstate.state != HIGHSTATE_RESETTING)
-        return;
-    // The next scan is set before this one leaves: a failed send ends the
-    // reset (and stops that timer) before anything here could run after it.
-    highstate.rescan_timer = udp_start_timer(highstate_reset_scan, HIGHSTATE_RESCAN_TICKS);
-    // The reset request is unnumbered: a router that has not come back
-    // after a scan may never have had it. A second reset of a router that
-    // has been reset already leaves it as it is.
-    if (reset_scans++ > 0 &&
-        lowstate_send(reset_router, RESET_REQUEST, nullptr, 0, 0, nullptr) < 0) {
-        return;
-    }
-    lowstate_send(highstate.broadcast_addr, SCAN_REQUEST, nullptr, 0, 0, nullptr);
-}
-
-void highstate_reset_timeout()
-{
-    highstate.reset_timer = HIGHSTATE_NO_TIMER;
-    if (highstate.state != HIGHSTATE_RESETTING)
-        return;
-    highstate_stop_timer(&highstate.rescan_timer);
-    highstate_protocol_error(0, STATUS_RESET_FAILED);
 }
 
 int highstate_recv_password_reply(uint32_t, uint16_t, const uint8_t* data, int length)
