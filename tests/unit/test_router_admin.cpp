@@ -224,6 +224,38 @@ TEST_F(RouterAdmin, AClosedWalksQuietWaitDoesNotEndTheNextWalk)
     first->ops->list_destroy(first);
 }
 
+// The network brings the first position's reply twice and nothing else
+// twice. The copy comes before the second request's acknowledgement and
+// passes for its reply; only the second position's own reply, dropped as
+// one that nothing awaits, shows the doubling. The walk reads again what it
+// took since, and every position ends with its own counters.
+TEST_F(RouterAdmin, AReplyOnlyTheNetworkBroughtTwiceIsFoundByTheReplyAfterIt)
+{
+    lines = line_targets(3);
+    highstate_get_accounting(on_list, lines);
+    answer_accounting(0);
+    TestDatagram second = expect(*r1, T_GET_ACCOUNTING_REQUEST);
+    send(*r1, T_GET_ACCOUNTING_REPLY, accounting_reply(0));
+    ack(*r1, second);
+    send(*r1, T_GET_ACCOUNTING_REPLY, accounting_reply(10));
+    // From here on router 1 answers each request at once with the counters
+    // of the position it names.
+    for (int fine = 0; fine < 40 * UDP_FINE_PER_TICK && got().lists.empty(); ++fine) {
+        TestDatagram d;
+        while (r1->receive(&d)) {
+            if (test_frame_code(d.bytes) != T_GET_ACCOUNTING_REQUEST)
+                continue;
+            ack(*r1, d);
+            uint8_t position = test_frame_payload(d.bytes).at(2);
+            send(*r1, T_GET_ACCOUNTING_REPLY, accounting_reply(uint8_t(10 * position)));
+        }
+        fake_host_fine_tick(1);
+    }
+    ASSERT_EQ(got().lists, (std::vector<ListObject*>{lines}));
+    for (int position = 0; position < 3; ++position)
+        EXPECT_EQ(charge_at(lines, position), uint32_t(10 * position)) << position;
+}
+
 TEST_F(RouterAdmin, AccountingOfNoLineTargetsAnswersAtOnce)
 {
     lines = line_targets(0);
