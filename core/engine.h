@@ -253,29 +253,21 @@ int highstate_recv_isdn_close(uint32_t sender, uint16_t seq, const uint8_t* data
 void highstate_clear_next();
 
 // How a request is asked again when its reply is overdue for this router
-// (its reply time-out, HIGHSTATE_REPLY_RTO, doubled on every ask):
-//   - HIGHSTATE_ASK_AGAIN: the same payload under a new number; only for a
-//     request that does the same on a second arrival (reading an entry,
-//     putting or deleting a slot, the settings, the plain accounting read,
-//     the open, whose second arrival draws a new challenge that replaces the
-//     first);
-//   - HIGHSTATE_ASK_SAME: the very datagram under its own number, which
-//     tells the router that it is a repeat: a router that keeps its replies
-//     answers with the kept one, and what one that handles it again does is
-//     checked by the operation (read and reset, password change). When two
-//     such repeats were acknowledged and still not answered, the router only
-//     acknowledges repeats: from then on it is asked under a new number,
-//     after an entry read, and the operation's check tells the second
-//     handling;
-//   (a request of the open router asked so goes out after an entry read
-//   whenever the ask before was acknowledged and not answered: a router
-//   that takes a request with the bytes of its last one for a repeat, and
-//   only acknowledges a repeat, answers it then; the open is asked again
-//   after a close request instead, from its third ask on);
-//   - HIGHSTATE_ASK_BY_OPEN: the answer to the password: a router that took
-//     it and whose acceptance was lost asks for no password any more, so the
-//     open is asked again and its new challenge answered with the password
-//     given;
+// (its reply time-out, HIGHSTATE_REPLY_RTO, doubled on every ask); the table
+// of request kinds in doc/transport.md says which kind asks how:
+//   - HIGHSTATE_ASK_AGAIN: the same payload under a new number, for a
+//     request that does the same on a second arrival; after an entry read
+//     when the ask before was acknowledged and not answered (a router that
+//     takes the same bytes for a repeat of its last request only
+//     acknowledges them), the open after a close request from its third ask;
+//   - HIGHSTATE_ASK_SAME: the very datagram under its own number, which a
+//     router that keeps its replies answers with the kept one, for a request
+//     that changes the router on every arrival; once two repeats were
+//     acknowledged and not answered, as HIGHSTATE_ASK_AGAIN, and the
+//     operation's own check tells a second handling;
+//   - HIGHSTATE_ASK_BY_OPEN: the password's answer: a router that took it
+//     asks for none any more, so the open is asked again and its new
+//     challenge answered with the password given;
 //   - HIGHSTATE_ASK_ONCE: never.
 enum HighstateRepeat {
     HIGHSTATE_ASK_ONCE = 0,
@@ -291,17 +283,14 @@ uint32_t highstate_entry_key(uint8_t table, uint16_t index);
 // Sends a numbered request to `address` that awaits a reply; the wait ends
 // through the protocol error path with STATUS_TIMEOUT when the reply has not
 // come HIGHSTATE_REPLY_TICKS after the acknowledgement. A repeatable request
-// is asked again, as `repeat` says, when its reply is overdue for this
-// router after an acknowledgement (HIGHSTATE_REPLY_RTO, backed off on every
-// ask), HIGHSTATE_REASKS times at most. `key` names what the request is
-// about, so that a late copy of its reply is known after the next request
-// has gone out. After an exchange whose request the router may have had
-// more than once, and on a network seen to double after every exchange
-// whose reply names nothing, the next request of the same kind (but an
-// entry read) is held until copies of that reply have had time to come,
-// and goes out from a timer then. Returns the
-// acknowledged send's result (-1: failed, already reported), or 0 when the
-// request is held.
+// is asked again, as `repeat` says, at most HIGHSTATE_REASKS times. `key`
+// names the entry the request is about (highstate_entry_key), so that a late
+// copy of its reply is known after the next request has gone out. After an
+// exchange whose request may have reached the router more than once, and on
+// a network seen to double after every exchange whose reply names nothing,
+// the next request of the same kind is held until copies of that reply have
+// had their time. Returns the acknowledged send's result (-1: failed,
+// already reported), or 0 when the request is held.
 int highstate_send_request(uint32_t address, uint16_t code, const void* data, int length,
                            HighstateRepeat repeat, uint32_t key);
 

@@ -603,6 +603,64 @@ TEST_F(RouterAdmin, LostSettingsReplyIsAskedForAgainAndItsLateCopyIsDropped)
     EXPECT_EQ(highstate_get_state(), HIGHSTATE_CONNECTED);
 }
 
+// The line monitor starts while the settings await their reply, and its
+// request is not acknowledged before that reply is overdue: a second
+// numbered message now would end the connection as busy. The settings are
+// asked again once the monitor's request is acknowledged.
+TEST_F(RouterAdmin, AnAskDueWhileAnotherMessageAwaitsItsAcknowledgementWaitsForIt)
+{
+    RouterSettings s{};
+    highstate_put_router_data(on_done, &s);
+    expect_acked(T_PUT_ROUTER_DATA_REQUEST);
+    highstate_start_linemon(on_report);
+    TestDatagram start = expect(*r1, T_LINEMON_START_REQUEST);
+    for (int fine = 0; fine < 5 * UDP_FINE_PER_TICK; ++fine) {
+        fake_host_fine_tick(1);
+        for (const TestDatagram& d : r1->drain())
+            EXPECT_EQ(test_frame_code(d.bytes), T_LINEMON_START_REQUEST);
+    }
+    ack(*r1, start);
+    TestDatagram again = await_ask_after_read(*r1);
+    EXPECT_EQ(test_frame_code(again.bytes), T_PUT_ROUTER_DATA_REQUEST);
+    ack(*r1, again);
+    send(*r1, T_PUT_ROUTER_DATA_REPLY, {0, 0, 0, 0});
+    EXPECT_EQ(got().done, (std::vector<int>{0}));
+    EXPECT_TRUE(errors().empty());
+}
+
+// Settings asked twice are answered; the next settings wait for copies of
+// that reply, and the line monitor starts near the end of the wait. Its
+// request is still unacknowledged when the wait ends: the settings go out
+// once it is acknowledged.
+TEST_F(RouterAdmin, ARequestHeldForCopiesWaitsForAnotherMessagesAcknowledgement)
+{
+    RouterSettings s{};
+    highstate_put_router_data(on_done, &s);
+    expect_acked(T_PUT_ROUTER_DATA_REQUEST);
+    ack(*r1, await_ask_after_read(*r1));
+    send(*r1, T_PUT_ROUTER_DATA_REPLY, {0, 0, 0, 0});
+    highstate_put_router_data(on_done, &s);
+    EXPECT_TRUE(r1->quiet()) << "the request waits for copies of the last reply";
+    int left = int32_t(highstate.link.drain_until - udp_fine_clock());
+    ASSERT_GT(left, 2);
+    fake_host_fine_tick(left - 2);
+    EXPECT_TRUE(r1->quiet());
+    highstate_start_linemon(on_report);
+    TestDatagram start = expect(*r1, T_LINEMON_START_REQUEST);
+    for (int fine = 0; fine < 2 * UDP_FINE_PER_TICK; ++fine) {
+        fake_host_fine_tick(1);
+        for (const TestDatagram& d : r1->drain())
+            EXPECT_EQ(test_frame_code(d.bytes), T_LINEMON_START_REQUEST);
+    }
+    ack(*r1, start);
+    TestDatagram held = await_sent(*r1);
+    EXPECT_EQ(test_frame_code(held.bytes), T_PUT_ROUTER_DATA_REQUEST);
+    ack(*r1, held);
+    send(*r1, T_PUT_ROUTER_DATA_REPLY, {0, 0, 0, 0});
+    EXPECT_EQ(got().done, (std::vector<int>{0, 0}));
+    EXPECT_TRUE(errors().empty());
+}
+
 TEST_F(RouterAdmin, UnansweredSettingsEndWithTimeout)
 {
     RouterSettings s{};
