@@ -202,13 +202,6 @@ void reask_timeout()
         start_reask_wait();
         return;
     }
-    // The router acknowledged the request and said nothing after: it had it
-    // before, and the reply kept from then is its answer (a router that
-    // only acknowledges a repeat would never send another).
-    if (highstate.exchange.early_held && highstate.exchange.acked) {
-        take_early_reply();
-        return;
-    }
     rtt_back_off(&highstate.link.reply_rtt, HIGHSTATE_REPLY_RTO);
     ++highstate.exchange.asks;
     switch (highstate.exchange.repeat) {

@@ -441,13 +441,11 @@ void help_accreset(const AccountingCounters* counters)
         reset_walk.doubtful[position] = true;
     if (highstate_network_doubles()) {
         // The network doubles datagrams: the reset may reach the router
-        // twice, and a router that handles it again answers each. The next
-        // request waits for such a copy (one reply time-out). Other replies
-        // that came before the acknowledgement, with the one taken, count
-        // as such copies.
+        // twice, and a router that handles it again answers each; the engine
+        // waits for such copies before the next request. Other replies that
+        // came before the acknowledgement, with the one taken, count as such
+        // copies.
         watch_copies_of(*counters);
-        highstate.link.drain_until =
-            udp_fine_clock() + uint32_t(rtt_timeout_fine(highstate.link.reply_rtt));
         highstate_each_replaced_early_reply(judge_reset_copy);
     } else if (highstate.link.answered.reached_twice) {
         // The reset itself went out more than once (its acknowledgement was
