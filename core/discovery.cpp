@@ -44,76 +44,61 @@ void open_send_failed(uint32_t serial, int32_t state)
 
 }  // namespace
 
+namespace {
+
+// One more request of the scan or query, or after the last its end marker.
+void window_step()
+{
+    highstate.window_timer = HIGHSTATE_NO_TIMER;
+    if (highstate.window_left-- > 0) {
+        broadcast(highstate.window_code);
+        start_window(window_step, 0);
+        return;
+    }
+    HighstateNext next = highstate.next;
+    highstate.next.scan = nullptr;
+    highstate.next.states = nullptr;
+    if (highstate.window_code == SCAN_REQUEST && next.scan != nullptr) {
+        ScanAnswer end{};
+        end.status = 1;
+        next.scan(&end);
+    } else if (highstate.window_code == STATE_QUERY && next.states != nullptr) {
+        RouterState end{};
+        end.status = 1;
+        next.states(&end);
+    }
+}
+
+// A request at once and `more` on the ticks after the next; the end marker
+// on the tick after them.
+void start_broadcasts(uint16_t code, int more)
+{
+    ++highstate.serial;
+    stop_window();
+    highstate.window_code = code;
+    broadcast(code);
+    highstate.window_left = more;
+    start_window(window_step, 1);
+}
+
+}  // namespace
+
 void highstate_scan_net(ScanCallback fn)
 {
     if (highstate.state != HIGHSTATE_IDLE)
         return;
-    ++highstate.serial;
-    stop_window();
     highstate_clear_next();
     highstate.next.scan = fn;
-    broadcast(SCAN_REQUEST);
-    highstate.window_left = 2;
-    start_window(highstate_send_scan, 1);
-}
-
-void highstate_send_scan()
-{
-    highstate.window_timer = HIGHSTATE_NO_TIMER;
-    broadcast(SCAN_REQUEST);
-    if (--highstate.window_left > 0) {
-        start_window(highstate_send_scan, 0);
-    } else {
-        start_window(highstate_scan_done, 0);
-    }
-}
-
-void highstate_scan_done()
-{
-    highstate.window_timer = HIGHSTATE_NO_TIMER;
-    ScanCallback fn = highstate.next.scan;
-    highstate.next.scan = nullptr;
-    if (fn == nullptr)
-        return;
-    ScanAnswer end{};
-    end.status = 1;
-    fn(&end);
+    start_broadcasts(SCAN_REQUEST, HIGHSTATE_SCAN_TICKS - 1);
 }
 
 void highstate_get_router_states(RouterStateCallback fn)
 {
     if (highstate.state != HIGHSTATE_IDLE)
         return;
-    ++highstate.serial;
-    stop_window();
     highstate_clear_next();
     highstate.next.states = fn;
-    broadcast(STATE_QUERY);
-    highstate.window_left = 1;
-    start_window(highstate_send_state_query, 1);
-}
-
-void highstate_send_state_query()
-{
-    highstate.window_timer = HIGHSTATE_NO_TIMER;
-    broadcast(STATE_QUERY);
-    if (--highstate.window_left > 0) {
-        start_window(highstate_send_state_query, 0);
-    } else {
-        start_window(highstate_router_states_done, 0);
-    }
-}
-
-void highstate_router_states_done()
-{
-    highstate.window_timer = HIGHSTATE_NO_TIMER;
-    RouterStateCallback fn = highstate.next.states;
-    highstate.next.states = nullptr;
-    if (fn == nullptr)
-        return;
-    RouterState end{};
-    end.status = 1;
-    fn(&end);
+    start_broadcasts(STATE_QUERY, HIGHSTATE_QUERY_TICKS - 1);
 }
 
 int highstate_open_router(OpenCallback fn, uint32_t address)
@@ -129,13 +114,7 @@ int highstate_open_router(OpenCallback fn, uint32_t address)
     highstate.state = HIGHSTATE_OPENING;
     // Another router's reply times say nothing about this one's, and nothing
     // of an earlier registration (a password given, copies awaited) holds.
-    rtt_reset(&highstate.reply_rtt, HIGHSTATE_REPLY_RTO);
-    highstate.drain_until = udp_fine_clock();
-    highstate.password_given = 0;
-    highstate.stale_answer = 0;
-    highstate.reopens = 0;
-    highstate.challenge_renewed = 0;
-    std::memset(highstate.password, 0, sizeof highstate.password);
+    highstate_new_registration();
     // A second open from this station only restarts the registration.
     int result = highstate_send_request(address, OPEN_REQUEST, nullptr, 0, HIGHSTATE_ASK_AGAIN, 0);
     if (result < 0)
@@ -153,26 +132,27 @@ void highstate_send_password(OpenCallback, uint16_t seq, const char* password, u
     // ends the attempt.
     if (std::strlen(password) > static_cast<size_t>(PASSWORD_LEN))
         return;
-    if (!highstate.challenge_renewed) {
-        highstate.challenge_seq = seq;
-        highstate.challenge = seed;
+    if (!highstate.registration.challenge_renewed) {
+        highstate.registration.challenge_seq = seq;
+        highstate.registration.challenge = seed;
     }
     // Kept for a challenge that replaces this one (an open asked again).
-    myutil_copy_text(highstate.password, password);
+    myutil_copy_text(highstate.registration.password, password);
     highstate_answer_challenge();
 }
 
 void highstate_answer_challenge()
 {
     uint8_t payload[PASSWORD_REPLY_LEN];
-    int n = msg_pack_password_reply(payload, sizeof payload, highstate.challenge_seq,
-                                    highstate.password, highstate.challenge);
+    int n =
+        msg_pack_password_reply(payload, sizeof payload, highstate.registration.challenge_seq,
+                                highstate.registration.password, highstate.registration.challenge);
     // An answer already given may now be refused: it answered another challenge.
-    if (highstate.password_given)
-        highstate.stale_answer = 1;
-    highstate.password_given = 1;
-    highstate.answered_challenge = highstate.challenge;
-    highstate.answered_challenge_seq = highstate.challenge_seq;
+    if (highstate.registration.password_given)
+        highstate.registration.stale_answer = 1;
+    highstate.registration.password_given = 1;
+    highstate.registration.answered_challenge = highstate.registration.challenge;
+    highstate.registration.answered_challenge_seq = highstate.registration.challenge_seq;
     uint32_t serial = ++highstate.serial;
     // The router's acceptance may be lost after it took the password; it then
     // asks for none any more, so the open is asked again instead.
@@ -274,9 +254,9 @@ int highstate_recv_password_request(uint32_t, uint16_t seq, const uint8_t* data,
         return STATUS_PROTOCOL_VIOLATION;
     highstate_reply_arrived();
     highstate.state = HIGHSTATE_PASSWORD_ASKED;
-    highstate.challenge = reply.seed;
-    highstate.challenge_seq = reply.seq;
-    highstate.challenge_renewed = 0;
+    highstate.registration.challenge = reply.seed;
+    highstate.registration.challenge_seq = reply.seq;
+    highstate.registration.challenge_renewed = 0;
     // The open goes on: its callback also receives the answer to the password.
     if (highstate.next.open != nullptr)
         highstate.next.open(&reply);
@@ -292,13 +272,10 @@ int highstate_recv_open_reply(uint32_t sender, uint16_t, const uint8_t* data, in
     // The doubt about an answer to a replaced challenge ends with the
     // registration; kept, it would keep every later reply from timing the
     // router, and each lost one would be awaited for the longest time.
-    highstate.stale_answer = 0;
+    highstate.registration.stale_answer = 0;
     lowstate_set_connect_state(1, 0, sender);
     highstate.router_addr = sender;
     highstate.state = HIGHSTATE_CONNECTED;
-    std::memset(highstate.tables_answered, 0, sizeof highstate.tables_answered);
-    highstate.put_echo = 0;
-    highstate.put_echo_key = 0;
     OpenCallback fn = highstate.next.open;
     highstate_clear_next();
     if (fn != nullptr)
@@ -316,14 +293,15 @@ int highstate_recv_open_refused(uint32_t, uint16_t, const uint8_t* data, int len
     // tried once more against a new challenge before it counts as wrong.
     // More than one challenge came (the open reached the router twice): on a
     // network that reorders, the last to arrive need not be the router's.
-    bool may_be_stale =
-        highstate.stale_answer || highstate.challenge_renewed || highstate_request_reached_twice();
-    if (highstate.state == HIGHSTATE_PASSWORD_ASKED && highstate.password_given &&
+    bool may_be_stale = highstate.registration.stale_answer ||
+                        highstate.registration.challenge_renewed ||
+                        highstate_request_reached_twice();
+    if (highstate.state == HIGHSTATE_PASSWORD_ASKED && highstate.registration.password_given &&
         reply.reason == STATUS_WRONG_PASSWORD && may_be_stale &&
-        highstate.reopens < HIGHSTATE_REOPENS) {
-        ++highstate.reopens;
+        highstate.registration.reopens < HIGHSTATE_REOPENS) {
+        ++highstate.registration.reopens;
         highstate_reply_arrived();
-        highstate.stale_answer = 0;
+        highstate.registration.stale_answer = 0;
         uint32_t serial = ++highstate.serial;
         if (highstate_send_request(highstate.target_addr, OPEN_REQUEST, nullptr, 0,
                                    HIGHSTATE_ASK_AGAIN, 0) < 0)

@@ -156,7 +156,7 @@ bool only_target_heard()
 //   - an entry reply (read or write) for another table than the awaited one,
 //     of a table answered before on this connection, is a late copy;
 //   - the reply to the entry read sent between two asks of a request
-//     (highstate.between_key) answers nothing awaited;
+//     (highstate.link.between_key) answers nothing awaited;
 //   - a numbered one (a router may number its replies) only with a number
 //     newer than the last one handled: the acknowledged layer drops a
 //     repeated or older number;
@@ -216,7 +216,7 @@ bool entry_read_before(uint32_t key)
 {
     uint32_t table = (key >> 16) & 0xFF;
     uint32_t index = key & 0xFFFF;
-    uint32_t awaited = highstate.request_key;
+    uint32_t awaited = highstate.exchange.key;
     return table == ((awaited >> 16) & 0xFF) && index < (awaited & 0xFFFF);
 }
 
@@ -230,7 +230,7 @@ int reply_table(uint16_t code, const uint8_t* data, int length)
 
 bool table_answered(int table)
 {
-    return table >= 0 && (highstate.tables_answered[table >> 3] & (1u << (table & 7))) != 0;
+    return table >= 0 && (highstate.link.tables_answered[table >> 3] & (1u << (table & 7))) != 0;
 }
 
 // An entry reply for another table than the one awaited, of a table whose
@@ -247,16 +247,16 @@ bool earlier_table(uint16_t code, const uint8_t* data, int length)
 bool between_reply(uint16_t code, const uint8_t* data, int length)
 {
     uint32_t key = reply_key(code, data, length);
-    return code == GET_ENTRY_REPLY && highstate.between_key != 0 && key == highstate.between_key &&
-           key != highstate.request_key;
+    return code == GET_ENTRY_REPLY && highstate.link.between_key != 0 &&
+           key == highstate.link.between_key && key != highstate.exchange.key;
 }
 
 // The reply of the open router to a request of the connection: is it a copy
 // of one handled before (see the table above)?
 bool connection_copy(uint16_t code, uint16_t sequence, const uint8_t* data, int length)
 {
-    if (highstate.state != HIGHSTATE_REQUEST_PENDING || !highstate.reply_awaited ||
-        highstate.request_held || !answers(highstate.request_code, code))
+    if (highstate.state != HIGHSTATE_REQUEST_PENDING || !highstate.exchange.awaited ||
+        highstate.exchange.held || !answers(highstate.exchange.code, code))
         return true;
     if (between_reply(code, data, length))
         return true;
@@ -264,11 +264,11 @@ bool connection_copy(uint16_t code, uint16_t sequence, const uint8_t* data, int 
         return true;
     if (code == GET_ENTRY_REPLY) {
         uint32_t key = reply_key(code, data, length);
-        return key != highstate.request_key && entry_read_before(key);
+        return key != highstate.exchange.key && entry_read_before(key);
     }
-    if (code == PUT_ENTRY_REPLY && highstate.put_echo > 0)
-        return reply_key(code, data, length) != highstate.request_key;
-    return sequence == 0 && !highstate.request_acked;
+    if (code == PUT_ENTRY_REPLY && highstate.link.put_echo > 0)
+        return reply_key(code, data, length) != highstate.exchange.key;
+    return sequence == 0 && !highstate.exchange.acked;
 }
 
 // A router need not fill in the slot of a put reply (nothing read it
@@ -276,16 +276,16 @@ bool connection_copy(uint16_t code, uint16_t sequence, const uint8_t* data, int 
 // their order named the slots put, and never once one named another.
 void learn_put_echo(uint16_t code, const uint8_t* data, int length)
 {
-    if (code != PUT_ENTRY_REPLY || highstate.put_echo != 0 ||
-        highstate.request_code != PUT_ENTRY_REQUEST)
+    if (code != PUT_ENTRY_REPLY || highstate.link.put_echo != 0 ||
+        highstate.exchange.code != PUT_ENTRY_REQUEST)
         return;
     uint32_t key = reply_key(code, data, length);
-    if (key == 0 || key != highstate.request_key)
-        highstate.put_echo = -1;
-    else if (highstate.put_echo_key == 0)
-        highstate.put_echo_key = key;
-    else if (key != highstate.put_echo_key)
-        highstate.put_echo = 1;
+    if (key == 0 || key != highstate.exchange.key)
+        highstate.link.put_echo = -1;
+    else if (highstate.link.put_echo_key == 0)
+        highstate.link.put_echo_key = key;
+    else if (key != highstate.link.put_echo_key)
+        highstate.link.put_echo = 1;
 }
 
 // An unnumbered reply of the open router, of the kind awaited, that comes
@@ -294,11 +294,13 @@ void learn_put_echo(uint16_t code, const uint8_t* data, int length)
 // acknowledgement or lost the acknowledgement.
 bool early_reply(uint32_t sender, uint16_t code, uint16_t sequence, const uint8_t* data, int length)
 {
-    bool named = code == GET_ENTRY_REPLY || (code == PUT_ENTRY_REPLY && highstate.put_echo > 0);
+    bool named =
+        code == GET_ENTRY_REPLY || (code == PUT_ENTRY_REPLY && highstate.link.put_echo > 0);
     return is_connection_reply(code) && !named && sequence == 0 &&
-           highstate.state == HIGHSTATE_REQUEST_PENDING && highstate.reply_awaited &&
-           !highstate.request_held && !highstate.request_acked && sender == highstate.router_addr &&
-           answers(highstate.request_code, code) && !earlier_table(code, data, length);
+           highstate.state == HIGHSTATE_REQUEST_PENDING && highstate.exchange.awaited &&
+           !highstate.exchange.held && !highstate.exchange.acked &&
+           sender == highstate.router_addr && answers(highstate.exchange.code, code) &&
+           !earlier_table(code, data, length);
 }
 
 // A copy that nothing of ours explains (the last exchange and the awaited
@@ -309,8 +311,8 @@ void note_copy(uint32_t sender, uint16_t code, const uint8_t* data, int length)
     if (highstate.state < HIGHSTATE_CONNECTED || sender != highstate.router_addr ||
         !is_connection_reply(code) || between_reply(code, data, length))
         return;
-    bool ours =
-        highstate.answered_copies || highstate_request_reached_twice() || highstate.request_held;
+    bool ours = highstate.link.answered.reached_twice || highstate_request_reached_twice() ||
+                highstate.exchange.held;
     if (!ours)
         highstate.network_copies = 1;
 }
@@ -351,17 +353,18 @@ void renew_challenge(uint16_t sequence, const uint8_t* data, int length)
     OpenReply reply{};
     if (!msg_parse_password_request(data, length, sequence, &reply))
         return;
-    highstate.challenge = reply.seed;
-    highstate.challenge_seq = reply.seq;
-    highstate.challenge_renewed = 1;
-    if (!highstate.password_given)
+    highstate.registration.challenge = reply.seed;
+    highstate.registration.challenge_seq = reply.seq;
+    highstate.registration.challenge_renewed = 1;
+    if (!highstate.registration.password_given)
         return;
-    if (reply.seed == highstate.answered_challenge && reply.seq == highstate.answered_challenge_seq)
+    if (reply.seed == highstate.registration.answered_challenge &&
+        reply.seq == highstate.registration.answered_challenge_seq)
         return;
     // The challenge shows that the open asked again arrived; an answer to an
     // older challenge still awaiting its acknowledgement answers nothing now.
-    if (highstate.reply_awaited)
-        lowstate_answered(highstate.request_counter);
+    if (highstate.exchange.awaited)
+        lowstate_answered(highstate.exchange.counter);
     highstate_answer_challenge();
 }
 
@@ -371,7 +374,7 @@ void renew_challenge(uint16_t sequence, const uint8_t* data, int length)
 // lost, that reply is the only sign that the request arrived.
 int is_awaited_reply(uint32_t sender, uint16_t code)
 {
-    return highstate.state == HIGHSTATE_REQUEST_PENDING && highstate.reply_awaited &&
+    return highstate.state == HIGHSTATE_REQUEST_PENDING && highstate.exchange.awaited &&
            sender == highstate.router_addr && code == highstate.expect;
 }
 }  // namespace
@@ -389,14 +392,7 @@ int highstate_init(ErrorCallback error_fn, uint32_t broadcast)
     highstate.state = HIGHSTATE_IDLE;
     highstate.broadcast_addr = broadcast;
     highstate.error_fn = error_fn;
-    highstate.reset_timer = HIGHSTATE_NO_TIMER;
-    highstate.rescan_timer = HIGHSTATE_NO_TIMER;
-    highstate.window_timer = HIGHSTATE_NO_TIMER;
-    highstate.reply_timer = HIGHSTATE_NO_TIMER;
-    highstate.reask_timer = HIGHSTATE_NO_TIMER;
-    highstate.fw_timer = HIGHSTATE_NO_TIMER;
-    highstate.drain_timer = HIGHSTATE_NO_TIMER;
-    rtt_reset(&highstate.reply_rtt, HIGHSTATE_REPLY_RTO);
+    highstate_new_registration();
     return 0;
 }
 
@@ -428,18 +424,18 @@ void highstate_receive(uint32_t sender, uint16_t code, uint16_t sequence, const 
         // before this request went out, so the reply answers this request
         // and shows that it arrived. It is taken at once, before a lost
         // acknowledgement makes the request go out again.
-        if (highstate_network_doubles() || highstate.request_repeat != HIGHSTATE_ASK_SAME) {
+        if (highstate_network_doubles() || highstate.exchange.repeat != HIGHSTATE_ASK_SAME) {
             highstate_hold_early_reply(code, data, length);
             return;
         }
-        highstate.taken_unacked = 1;
+        highstate.exchange.taken_unacked = 1;
     } else if (is_copy(sender, code, sequence, data, length)) {
         if (code == PASSWORD_REQUEST && highstate.state == HIGHSTATE_PASSWORD_ASKED)
             renew_challenge(sequence, data, length);
         note_copy(sender, code, data, length);
-        if (highstate.copy_watch != nullptr && is_connection_reply(code) &&
+        if (highstate.link.copy_watch != nullptr && is_connection_reply(code) &&
             sender == highstate.router_addr)
-            highstate.copy_watch(code, data, length);
+            highstate.link.copy_watch(code, data, length);
         return;
     }
     learn_put_echo(code, data, length);

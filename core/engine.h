@@ -106,6 +106,92 @@ struct HighstateDone {
     ScanCallback announce;  // a firmware download, while its chunks are sent
 };
 
+// A reply that came before its request's acknowledgement, kept for a look.
+struct HighstateHeldReply {
+    uint16_t code;
+    int32_t length;
+    uint8_t data[HIGHSTATE_EARLY_MAX];
+};
+
+// One request that awaits its reply, from its send to its answer or its end.
+// An empty record (all zero, no timer) awaits nothing: ending the exchange
+// is stopping its timers and assigning an empty one.
+struct HighstateExchange {
+    int32_t awaited;  // flag: the request awaits its reply
+    uint32_t addr;    // the request, as it is sent again
+    uint16_t code;
+    int32_t length;
+    uint8_t data[HIGHSTATE_REQUEST_MAX];
+    uint32_t key;           // table and index the request names (entries), else 0
+    int32_t repeat;         // HighstateRepeat
+    int32_t counter;        // the acknowledged layer's number of its last transmission (0: none)
+    int32_t asks;           // how often it was sent (0: not repeatable)
+    int32_t acked;          // flag: the last transmission was acknowledged ...
+    uint32_t acked_at;      // ... at this clock (fine ticks)
+    int32_t held;           // flag: it waits for the drain to end before it goes out
+    int32_t between;        // the number of the entry read sent between two asks (0: none)
+    int32_t taken_unacked;  // flag: the reply taken came before the acknowledgement, as the
+                            // proof that the request arrived
+    int32_t reached_twice;  // set when answered: the request may have reached the router
+                            // more than once, and a late copy of its reply may follow
+    int32_t early_held;     // flag: `early` came before the acknowledgement ...
+    int32_t early_sent;     // ... when the request had gone out this often
+    HighstateHeldReply early;
+    // Early replies unlike the one held that it replaced: the request may
+    // have been handled more than once (the router's other replies).
+    int32_t replaced_count;
+    HighstateHeldReply replaced[HIGHSTATE_REPLACED_MAX];
+    int32_t reply_timer = HIGHSTATE_NO_TIMER;  // the bounded wait for the reply
+    int32_t reask_timer = HIGHSTATE_NO_TIMER;  // fine: the wait after which it is asked again
+    int32_t drain_timer = HIGHSTATE_NO_TIMER;  // fine: sends it once the drain is over
+};
+
+// The registration with the router being opened.
+struct HighstateRegistration {
+    uint16_t challenge;  // the password request answered (a repeated open renews it)
+    uint16_t challenge_seq;
+    int32_t challenge_renewed;        // flag: a later password request replaced the one the
+                                      // caller saw
+    char password[PASSWORD_LEN + 1];  // the password given at the prompt, for a new challenge
+    int32_t password_given;           // flag: the password was sent (the router may hold us)
+    uint16_t answered_challenge;      // the challenge the last password reply answered ...
+    uint16_t answered_challenge_seq;  // ... and its password request's number
+    int32_t stale_answer;  // flag: a password reply went out that the router may refuse (an old
+                           // challenge, or a copy of an answer it took)
+    int32_t reopens;       // opens asked again after such a refusal
+};
+
+// What the engine learned of the router it opens and of the way to it, from
+// the open on.
+struct HighstateLink {
+    RttEstimate reply_rtt;  // the router's reply times
+    uint32_t drain_until;   // the clock before which no request goes out (copies may come)
+    int32_t put_echo;       // the router names the slot in its put replies: 1 yes (seen for two
+                            // slots), -1 no, 0 not known yet
+    uint32_t put_echo_key;  // the slot the first put reply naming its own slot named
+    uint8_t tables_answered[32];  // bit per table identifier: a reply for it was taken (a late
+                                  // copy of one is no fault)
+    uint32_t between_key;         // the entry the last read between two asks read (its reply is
+                                  // dropped)
+    HighstateExchange answered;   // the exchange answered last, without timers
+    // Called with every reply of the router dropped as a copy (null: none
+    // watches): the read and reset compares copies of its replies.
+    void (*copy_watch)(uint16_t code, const uint8_t* data, int length);
+};
+
+// The position of a table walk (read or write) or of the accounting walk.
+struct HighstateWalk {
+    int32_t count;         // entries to read; index in flight; accounting position
+    int32_t index;         // the entry asked for next (low 16 bits on the wire)
+    int32_t retries;       // wrong-index answers to the entry asked for now
+    int32_t put_count;     // put and delete messages sent for the table being written
+    int32_t deleting;      // flag: the table write is past the edited list, deleting
+    ListObject* list_new;  // table write: edited list; accounting: the line targets
+    ListObject* list_old;  // table write: the list as last read
+    ListNode* cur_new;     // the walk's position in list_new
+    ListNode* cur_old;     // ... in list_old
+};
+
 struct HighstateContext {
     int32_t state;            // HighstateState
     uint32_t broadcast_addr;  // where scans, state queries and firmware requests go
@@ -116,81 +202,20 @@ struct HighstateContext {
     ErrorCallback error_fn;   // the program's main_error
     uint16_t expect;          // reply code awaited in state 4
     uint8_t table;            // table identifier awaited in an entry reply
-    uint8_t reset_hwaddr[6];  // the router being reset
-    int32_t reset_timer;      // slot of the reset time-out
-    int32_t rescan_timer;     // slot of the next scan for a router that is to come back
-    int32_t window_timer;     // slot of the scan's or query's next step
-    int32_t window_left;      // scan or query: requests still to send after the next tick
-    int32_t reply_timer;      // slot of the bounded wait for a reply
-    int32_t reply_awaited;    // flag: the last request sent awaits its reply
-    int32_t request_counter;  // the acknowledged layer's number of that request (0: none)
-    int32_t reask_timer;      // slot of the wait (fine timer) after which the request is asked
-                              // again
-    int32_t request_repeat;   // HighstateRepeat of the awaited request
-    int32_t asks;             // how often the awaited request was sent (0: not repeatable)
-    uint32_t request_addr;    // the awaited request, as it is sent again
-    uint16_t request_code;
-    int32_t request_length;
-    uint8_t request_data[HIGHSTATE_REQUEST_MAX];
-    uint32_t request_key;     // table and index the request names (entries), else 0
-    uint16_t answered_code;   // the request whose reply was accepted last ...
     uint16_t receiving_code;  // the code of the message being dispatched now
-    int32_t answered_copies;  // ... and 1 when it went out more than once: a late copy of its reply
-                              // may follow
-    uint16_t challenge;       // the password request answered (a repeated open renews it)
-    uint16_t challenge_seq;
-    int32_t challenge_renewed;  // flag: a later password request replaced the one the caller saw
-    int32_t request_acked;   // flag: the last transmission of the awaited request was acknowledged
-    uint32_t acked_at;       // the clock (fine ticks) of that acknowledgement
-    int32_t request_held;    // flag: the request waits for the drain to end before it goes out
-    uint32_t drain_until;    // the clock before which no request goes out (copies may come)
-    int32_t drain_timer;     // slot of the fine timer that sends a held request
-    int32_t network_copies;  // flag: the network was seen to bring a datagram twice
-    // Called with every reply of the open router dropped as a copy (null:
-    // none watches): the read-and-reset compares copies of its replies.
-    void (*copy_watch)(uint16_t code, const uint8_t* data, int length);
-    int32_t taken_unacked;    // flag: the reply being handled came before its request's
-                              // acknowledgement, and was taken as the proof that it arrived
-    int32_t between_counter;  // the acknowledged layer's number of a request sent between two
-                              // asks (0: none awaits its acknowledgement) ...
-    uint32_t between_key;     // ... and the entry it reads (its reply is dropped)
-    int32_t early_held;       // flag: a reply came before its request's acknowledgement ...
-    uint16_t early_code;      // ... its code ...
-    int32_t early_sent;       // ... how often the request had gone out when it came ...
-    int32_t early_length;
-    uint8_t early_data[HIGHSTATE_EARLY_MAX];
-    // Early replies unlike the one held that it replaced: the request may
-    // have been handled more than once (the router's other replies).
-    int32_t replaced_count;
-    struct {
-        uint16_t code;
-        int32_t length;
-        uint8_t data[HIGHSTATE_EARLY_MAX];
-    } replaced[HIGHSTATE_REPLACED_MAX];
-    int32_t put_echo;       // the open router names the slot in its put replies: 1 yes (seen for
-                            // two slots), -1 no, 0 not known yet
-    uint32_t put_echo_key;  // the slot the first put reply naming its own slot named
-    uint8_t tables_answered[32];      // bit per table identifier: a reply for it was taken on
-                                      // this connection (a late copy of one is no fault)
-    RttEstimate reply_rtt;            // the open router's reply times
-    char password[PASSWORD_LEN + 1];  // the password given at the prompt, for a new challenge
-    int32_t password_given;           // flag: the password was sent (the router may hold us)
-    uint16_t answered_challenge;      // the challenge the last password reply answered ...
-    uint16_t answered_challenge_seq;  // ... and its password request's number
-    int32_t stale_answer;  // flag: a password reply went out that the router may refuse (an old
-                           // challenge, or a copy of an answer it took)
-    int32_t reopens;       // opens asked again after such a refusal
-    int32_t fw_timer;      // slot of a firmware time-out (firmware module)
-    int32_t count;         // entries to read; index in flight; accounting position
-    int32_t index;         // the entry asked for next (low 16 bits on the wire)
-    int32_t retries;       // wrong-index answers to the entry asked for now
-    int32_t put_count;     // put and delete messages sent for the table being written
-    int32_t deleting;      // flag: the table write is past the edited list, deleting
-    uint32_t serial;       // raised by every operation start (tells a stale report apart)
-    ListObject* list_new;  // table write: edited list; accounting: the line targets
-    ListObject* list_old;  // table write: the list as last read
-    ListNode* cur_new;     // the walk's position in list_new
-    ListNode* cur_old;     // ... in list_old
+    uint8_t reset_hwaddr[6];  // the router being reset
+    int32_t reset_timer = HIGHSTATE_NO_TIMER;   // the reset time-out
+    int32_t rescan_timer = HIGHSTATE_NO_TIMER;  // the next scan for a router that is to come back
+    int32_t window_timer = HIGHSTATE_NO_TIMER;  // the scan's or query's next step
+    int32_t window_left;   // scan or query: requests still to send after the next tick ...
+    uint16_t window_code;  // ... of this code
+    int32_t fw_timer = HIGHSTATE_NO_TIMER;  // a firmware time-out (firmware module)
+    HighstateExchange exchange;             // the request that awaits its reply
+    HighstateRegistration registration;
+    HighstateLink link;
+    int32_t network_copies;  // flag: the network was seen to bring a datagram twice (for the run)
+    HighstateWalk walk;
+    uint32_t serial;                 // raised by every operation start (tells a stale report apart)
     LineMonitorCallback linemon_fn;  // set while the line monitor runs
     PercentCallback progress_fn;     // the firmware download's percentage callback
     HighstateChain chain;            // the chained read or write of all three tables
@@ -228,29 +253,21 @@ int highstate_recv_isdn_close(uint32_t sender, uint16_t seq, const uint8_t* data
 void highstate_clear_next();
 
 // How a request is asked again when its reply is overdue for this router
-// (its reply time-out, HIGHSTATE_REPLY_RTO, doubled on every ask):
-//   - HIGHSTATE_ASK_AGAIN: the same payload under a new number; only for a
-//     request that does the same on a second arrival (reading an entry,
-//     putting or deleting a slot, the settings, the plain accounting read,
-//     the open, whose second arrival draws a new challenge that replaces the
-//     first);
-//   - HIGHSTATE_ASK_SAME: the very datagram under its own number, which
-//     tells the router that it is a repeat: a router that keeps its replies
-//     answers with the kept one, and what one that handles it again does is
-//     checked by the operation (read and reset, password change). When two
-//     such repeats were acknowledged and still not answered, the router only
-//     acknowledges repeats: from then on it is asked under a new number,
-//     after an entry read, and the operation's check tells the second
-//     handling;
-//   (a request of the open router asked so goes out after an entry read
-//   whenever the ask before was acknowledged and not answered: a router
-//   that takes a request with the bytes of its last one for a repeat, and
-//   only acknowledges a repeat, answers it then; the open is asked again
-//   after a close request instead, from its third ask on);
-//   - HIGHSTATE_ASK_BY_OPEN: the answer to the password: a router that took
-//     it and whose acceptance was lost asks for no password any more, so the
-//     open is asked again and its new challenge answered with the password
-//     given;
+// (its reply time-out, HIGHSTATE_REPLY_RTO, doubled on every ask); the table
+// of request kinds in doc/transport.md says which kind asks how:
+//   - HIGHSTATE_ASK_AGAIN: the same payload under a new number, for a
+//     request that does the same on a second arrival; after an entry read
+//     when the ask before was acknowledged and not answered (a router that
+//     takes the same bytes for a repeat of its last request only
+//     acknowledges them), the open after a close request from its third ask;
+//   - HIGHSTATE_ASK_SAME: the very datagram under its own number, which a
+//     router that keeps its replies answers with the kept one, for a request
+//     that changes the router on every arrival; once two repeats were
+//     acknowledged and not answered, as HIGHSTATE_ASK_AGAIN, and the
+//     operation's own check tells a second handling;
+//   - HIGHSTATE_ASK_BY_OPEN: the password's answer: a router that took it
+//     asks for none any more, so the open is asked again and its new
+//     challenge answered with the password given;
 //   - HIGHSTATE_ASK_ONCE: never.
 enum HighstateRepeat {
     HIGHSTATE_ASK_ONCE = 0,
@@ -266,17 +283,14 @@ uint32_t highstate_entry_key(uint8_t table, uint16_t index);
 // Sends a numbered request to `address` that awaits a reply; the wait ends
 // through the protocol error path with STATUS_TIMEOUT when the reply has not
 // come HIGHSTATE_REPLY_TICKS after the acknowledgement. A repeatable request
-// is asked again, as `repeat` says, when its reply is overdue for this
-// router after an acknowledgement (HIGHSTATE_REPLY_RTO, backed off on every
-// ask), HIGHSTATE_REASKS times at most. `key` names what the request is
-// about, so that a late copy of its reply is known after the next request
-// has gone out. After an exchange whose request the router may have had
-// more than once, and on a network seen to double after every exchange
-// whose reply names nothing, the next request of the same kind (but an
-// entry read) is held until copies of that reply have had time to come,
-// and goes out from a timer then. Returns the
-// acknowledged send's result (-1: failed, already reported), or 0 when the
-// request is held.
+// is asked again, as `repeat` says, at most HIGHSTATE_REASKS times. `key`
+// names the entry the request is about (highstate_entry_key), so that a late
+// copy of its reply is known after the next request has gone out. After an
+// exchange whose request may have reached the router more than once, and on
+// a network seen to double after every exchange whose reply names nothing,
+// the next request of the same kind is held until copies of that reply have
+// had their time. Returns the acknowledged send's result (-1: failed,
+// already reported), or 0 when the request is held.
 int highstate_send_request(uint32_t address, uint16_t code, const void* data, int length,
                            HighstateRepeat repeat, uint32_t key);
 
@@ -331,15 +345,14 @@ int highstate_send_close(uint32_t router, int code);
 // as it is.
 void highstate_drop_operation();
 
+// Forgets the registration and what was learned of the router and the way
+// to it: a new open begins from nothing.
+void highstate_new_registration();
+
 // Stops a timer slot the engine holds and marks it free.
 void highstate_stop_timer(int32_t* slot);
 
 // ----------------------------------------------- discovery and registration
-
-void highstate_send_scan();           // one more SCAN_REQUEST of a scan
-void highstate_scan_done();           // end of a scan
-void highstate_send_state_query();    // one more STATE_QUERY of a query
-void highstate_router_states_done();  // end of a query
 
 int highstate_recv_announce(uint32_t sender, uint16_t seq, const uint8_t* data, int length);
 int highstate_recv_router_state(uint32_t sender, uint16_t seq, const uint8_t* data, int length);
@@ -366,32 +379,10 @@ void highstate_put_filter_data(CountCallback fn, ListObject* edited, ListObject*
 // Frees what a table-read chain that failed halfway still holds.
 void highstate_release_chain();
 
-// Continuations of the table read (a new record, the read's to keep or free)
-// and the write steps.
-void highstate_help_line_data(void* record);
-void highstate_help_route_data(void* record);
-void highstate_help_filter_data(void* record);
-void highstate_help_put_line();
-void highstate_help_put_route();
-void highstate_help_put_filter();
-
-// Steps of the chained reads and writes of all three tables.
-void interface_load_lines_done(ListObject* list);
-void interface_load_routes_done(ListObject* list);
-void interface_load_filters_done(ListObject* list);
-void interface_save_lines_done(int count);
-void interface_save_routes_done(int count);
-void interface_save_filters_done(int count);
-
 int highstate_recv_entry(uint32_t sender, uint16_t seq, const uint8_t* data, int length);
 int highstate_recv_put_reply(uint32_t sender, uint16_t seq, const uint8_t* data, int length);
 
 // ------------------------------------------------------ router administration
-
-void highstate_help_accounting(const AccountingCounters* counters);  // next position, read
-void highstate_help_accreset(const AccountingCounters* counters);    // ... read and reset
-void highstate_reset_scan();     // one scan while waiting for the reset router
-void highstate_reset_timeout();  // the reset router did not come back
 
 int highstate_recv_password_reply(uint32_t sender, uint16_t seq, const uint8_t* data, int length);
 int highstate_recv_router_data_reply(uint32_t sender, uint16_t seq, const uint8_t* data,

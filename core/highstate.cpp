@@ -37,25 +37,24 @@ void stop_fine_timer(int32_t* slot)
     }
 }
 
-// No request awaits a reply any more.
-void stop_reply_wait()
+void stop_exchange_timers()
 {
-    highstate.reply_awaited = 0;
-    highstate.request_counter = 0;
-    highstate.asks = 0;
-    highstate.request_acked = 0;
-    highstate.request_held = 0;
-    highstate.early_held = 0;
-    highstate.between_counter = 0;
-    highstate_stop_timer(&highstate.reply_timer);
-    stop_fine_timer(&highstate.reask_timer);
-    stop_fine_timer(&highstate.drain_timer);
+    highstate_stop_timer(&highstate.exchange.reply_timer);
+    stop_fine_timer(&highstate.exchange.reask_timer);
+    stop_fine_timer(&highstate.exchange.drain_timer);
+}
+
+// No request awaits a reply any more.
+void end_exchange()
+{
+    stop_exchange_timers();
+    highstate.exchange = HighstateExchange{};
 }
 
 // Fine ticks from now until the drain ends (0: none).
 int drain_left()
 {
-    int32_t left = int32_t(highstate.drain_until - udp_fine_clock());
+    int32_t left = int32_t(highstate.link.drain_until - udp_fine_clock());
     return left > 0 ? left : 0;
 }
 
@@ -64,8 +63,8 @@ void reask_timeout();
 
 void forget_early_replies()
 {
-    highstate.early_held = 0;
-    highstate.replaced_count = 0;
+    highstate.exchange.early_held = 0;
+    highstate.exchange.replaced_count = 0;
 }
 
 // The reply kept from before the acknowledgement goes to the dispatcher,
@@ -73,11 +72,10 @@ void forget_early_replies()
 void take_early_reply()
 {
     uint8_t data[HIGHSTATE_EARLY_MAX];
-    int length = highstate.early_length;
-    std::memcpy(data, highstate.early_data, size_t(length));
-    highstate.early_held = 0;
-    highstate_receive(highstate.router_addr, highstate.early_code, 0, data, length);
-    highstate.replaced_count = 0;
+    int length = highstate.exchange.early.length;
+    std::memcpy(data, highstate.exchange.early.data, size_t(length));
+    highstate.exchange.early_held = 0;
+    highstate_receive(highstate.router_addr, highstate.exchange.early.code, 0, data, length);
 }
 
 // Sends the awaited request as it is kept (a new number). Returns the
@@ -85,17 +83,17 @@ void take_early_reply()
 // operation.
 int send_kept_request()
 {
-    highstate.request_acked = 0;
-    highstate.taken_unacked = 0;
+    highstate.exchange.acked = 0;
+    highstate.exchange.taken_unacked = 0;
     // A reply kept for the request as it was asked before may answer it, but
     // the new request must first be known to have arrived: a copy of the
     // previous reply could stand in for it. Only the reply to it counts.
     forget_early_replies();
-    int result = lowstate_send(highstate.request_addr, highstate.request_code,
-                               highstate.request_length > 0 ? highstate.request_data : nullptr,
-                               highstate.request_length, 1, request_acked);
+    int result = lowstate_send(highstate.exchange.addr, highstate.exchange.code,
+                               highstate.exchange.length > 0 ? highstate.exchange.data : nullptr,
+                               highstate.exchange.length, 1, request_acked);
     if (result > 0)
-        highstate.request_counter = result;
+        highstate.exchange.counter = result;
     return result;
 }
 
@@ -103,18 +101,18 @@ int send_kept_request()
 // held request goes out.
 void drain_over()
 {
-    highstate.drain_timer = HIGHSTATE_NO_TIMER;
-    if (!highstate.reply_awaited || !highstate.request_held)
+    highstate.exchange.drain_timer = HIGHSTATE_NO_TIMER;
+    if (!highstate.exchange.awaited || !highstate.exchange.held)
         return;
     // Another acknowledged message (the line monitor's) holds the layer: the
     // request waits a fine tick more.
     int left = lowstate_awaiting_ack() ? 1 : drain_left();
     if (left > 0) {
-        highstate.drain_timer = udp_start_fine_timer(drain_over, left - 1);
-        if (highstate.drain_timer != HIGHSTATE_NO_TIMER)
+        highstate.exchange.drain_timer = udp_start_fine_timer(drain_over, left - 1);
+        if (highstate.exchange.drain_timer != HIGHSTATE_NO_TIMER)
             return;
     }
-    highstate.request_held = 0;
+    highstate.exchange.held = 0;
     send_kept_request();
 }
 
@@ -122,10 +120,10 @@ void drain_over()
 // out again, under a new number.
 void between_acked(uint32_t, uint16_t, uint16_t, const uint8_t*, int)
 {
-    if (highstate.between_counter == 0)
+    if (highstate.exchange.between == 0)
         return;
-    highstate.between_counter = 0;
-    if (highstate.reply_awaited && highstate.state == HIGHSTATE_REQUEST_PENDING)
+    highstate.exchange.between = 0;
+    if (highstate.exchange.awaited && highstate.state == HIGHSTATE_REQUEST_PENDING)
         send_kept_request();
 }
 
@@ -140,18 +138,18 @@ void ask_with_read_between()
 {
     uint8_t table = TABLE_LINES;
     // Never the very read that is asked again.
-    if (highstate.request_code == GET_ENTRY_REQUEST &&
-        highstate.request_key == highstate_entry_key(TABLE_LINES, 0))
+    if (highstate.exchange.code == GET_ENTRY_REQUEST &&
+        highstate.exchange.key == highstate_entry_key(TABLE_LINES, 0))
         table = TABLE_ROUTES;
     uint8_t payload[GET_ENTRY_REQUEST_LEN];
     int n = msg_pack_get_entry(payload, sizeof payload, table, 0);
-    highstate.request_acked = 0;
+    highstate.exchange.acked = 0;
     forget_early_replies();
     int result =
-        lowstate_send(highstate.request_addr, GET_ENTRY_REQUEST, payload, n, 1, between_acked);
+        lowstate_send(highstate.exchange.addr, GET_ENTRY_REQUEST, payload, n, 1, between_acked);
     if (result > 0) {
-        highstate.between_counter = result;
-        highstate.between_key = highstate_entry_key(table, 0);
+        highstate.exchange.between = result;
+        highstate.link.between_key = highstate_entry_key(table, 0);
     }
 }
 
@@ -162,23 +160,23 @@ void ask_with_read_between()
 // reorders), as a new one.
 void open_after_close()
 {
-    lowstate_send(highstate.request_addr, CLOSE_REQUEST, nullptr, 0, 0, nullptr);
-    highstate.request_held = 1;
+    lowstate_send(highstate.exchange.addr, CLOSE_REQUEST, nullptr, 0, 0, nullptr);
+    highstate.exchange.held = 1;
     constexpr int gap = HIGHSTATE_CLOSE_GAP_MS / UDP_FINE_TICK_MS;
-    highstate.drain_until = udp_fine_clock() + gap;
-    highstate.drain_timer = udp_start_fine_timer(drain_over, gap - 1);
-    if (highstate.drain_timer == HIGHSTATE_NO_TIMER) {
-        highstate.request_held = 0;
+    highstate.link.drain_until = udp_fine_clock() + gap;
+    highstate.exchange.drain_timer = udp_start_fine_timer(drain_over, gap - 1);
+    if (highstate.exchange.drain_timer == HIGHSTATE_NO_TIMER) {
+        highstate.exchange.held = 0;
         send_kept_request();
     }
 }
 
 void start_reask_wait()
 {
-    if (highstate.asks > 0 && highstate.asks <= HIGHSTATE_REASKS &&
-        highstate.reask_timer == HIGHSTATE_NO_TIMER) {
-        highstate.reask_timer =
-            udp_start_fine_timer(reask_timeout, rtt_timeout_fine(highstate.reply_rtt));
+    if (highstate.exchange.asks > 0 && highstate.exchange.asks <= HIGHSTATE_REASKS &&
+        highstate.exchange.reask_timer == HIGHSTATE_NO_TIMER) {
+        highstate.exchange.reask_timer =
+            udp_start_fine_timer(reask_timeout, rtt_timeout_fine(highstate.link.reply_rtt));
     }
 }
 
@@ -187,8 +185,8 @@ void start_reask_wait()
 // is asked again, in the way its kind allows (HighstateRepeat).
 void reask_timeout()
 {
-    highstate.reask_timer = HIGHSTATE_NO_TIMER;
-    if (!highstate.reply_awaited || highstate.asks == 0)
+    highstate.exchange.reask_timer = HIGHSTATE_NO_TIMER;
+    if (!highstate.exchange.awaited || highstate.exchange.asks == 0)
         return;
     switch (highstate.state) {
     case HIGHSTATE_OPENING:
@@ -204,18 +202,11 @@ void reask_timeout()
         start_reask_wait();
         return;
     }
-    // The router acknowledged the request and said nothing after: it had it
-    // before, and the reply kept from then is its answer (a router that
-    // only acknowledges a repeat would never send another).
-    if (highstate.early_held && highstate.request_acked) {
-        take_early_reply();
-        return;
-    }
-    rtt_back_off(&highstate.reply_rtt, HIGHSTATE_REPLY_RTO);
-    ++highstate.asks;
-    switch (highstate.request_repeat) {
+    rtt_back_off(&highstate.link.reply_rtt, HIGHSTATE_REPLY_RTO);
+    ++highstate.exchange.asks;
+    switch (highstate.exchange.repeat) {
     case HIGHSTATE_ASK_SAME:
-        if (highstate.asks > 3 && highstate.request_acked) {
+        if (highstate.exchange.asks > 3 && highstate.exchange.acked) {
             // The router acknowledged two repeats under the request's own
             // number and still said nothing (one lost reply to a repeat is
             // no sign): it only acknowledges what it had before, and would
@@ -225,16 +216,16 @@ void reask_timeout()
             ask_with_read_between();
             break;
         }
-        highstate.request_acked = 0;
+        highstate.exchange.acked = 0;
         // Another message went out since (the line monitor's): the repeat
         // would be of that one, so the reply is awaited longer instead.
-        if (lowstate_resend(highstate.request_counter, request_acked) == 0)
+        if (lowstate_resend(highstate.exchange.counter, request_acked) == 0)
             start_reask_wait();
         break;
     case HIGHSTATE_ASK_BY_OPEN:
-        highstate.request_code = OPEN_REQUEST;
-        highstate.request_length = 0;
-        highstate.request_repeat = HIGHSTATE_ASK_AGAIN;
+        highstate.exchange.code = OPEN_REQUEST;
+        highstate.exchange.length = 0;
+        highstate.exchange.repeat = HIGHSTATE_ASK_AGAIN;
         send_kept_request();
         break;
     default:
@@ -243,11 +234,11 @@ void reask_timeout()
         // only acknowledges a repeat would never answer them. An entry read
         // between costs one quick exchange; asked plainly first, every lost
         // reply to such a router cost a second ask and the doubled wait.
-        if (highstate.state == HIGHSTATE_REQUEST_PENDING && highstate.asks > 1 &&
-            highstate.request_acked)
+        if (highstate.state == HIGHSTATE_REQUEST_PENDING && highstate.exchange.asks > 1 &&
+            highstate.exchange.acked)
             ask_with_read_between();
-        else if (highstate.state == HIGHSTATE_OPENING && highstate.asks > 2 &&
-                 highstate.request_acked)
+        else if (highstate.state == HIGHSTATE_OPENING && highstate.exchange.asks > 2 &&
+                 highstate.exchange.acked)
             open_after_close();
         else
             send_kept_request();
@@ -257,10 +248,10 @@ void reask_timeout()
 
 void reply_timeout()
 {
-    highstate.reply_timer = HIGHSTATE_NO_TIMER;
-    if (!highstate.reply_awaited)
+    highstate.exchange.reply_timer = HIGHSTATE_NO_TIMER;
+    if (!highstate.exchange.awaited)
         return;
-    highstate.reply_awaited = 0;
+    highstate.exchange.awaited = 0;
     switch (highstate.state) {
     case HIGHSTATE_OPENING:
     case HIGHSTATE_PASSWORD_ASKED:
@@ -276,19 +267,19 @@ void reply_timeout()
 // counted from the first acknowledgement, however often it is asked again.
 void request_acked(uint32_t, uint16_t, uint16_t, const uint8_t*, int)
 {
-    if (!highstate.reply_awaited)
+    if (!highstate.exchange.awaited)
         return;
-    highstate.request_acked = 1;
-    highstate.acked_at = udp_fine_clock();
-    if (highstate.reply_timer == HIGHSTATE_NO_TIMER) {
-        highstate.reply_timer = udp_start_timer(reply_timeout, HIGHSTATE_REPLY_TICKS);
+    highstate.exchange.acked = 1;
+    highstate.exchange.acked_at = udp_fine_clock();
+    if (highstate.exchange.reply_timer == HIGHSTATE_NO_TIMER) {
+        highstate.exchange.reply_timer = udp_start_timer(reply_timeout, HIGHSTATE_REPLY_TICKS);
     }
     start_reask_wait();
     // The reply overtook the acknowledgement, or the router answered before
     // it acknowledged: the request arrived, and the reply is taken now. When
     // the request went out again after the reply came, this acknowledgement
     // may be of the repeat alone: the reply after it is awaited instead.
-    if (highstate.early_held && highstate.early_sent == lowstate_transmissions())
+    if (highstate.exchange.early_held && highstate.exchange.early_sent == lowstate_transmissions())
         take_early_reply();
 }
 
@@ -325,33 +316,34 @@ uint32_t highstate_entry_key(uint8_t table, uint16_t index)
 int highstate_send_request(uint32_t address, uint16_t code, const void* data, int length,
                            HighstateRepeat repeat, uint32_t key)
 {
-    stop_reply_wait();
-    highstate.reply_awaited = 1;
-    highstate.request_addr = address;
-    highstate.request_code = code;
-    highstate.request_key = key;
+    end_exchange();
+    highstate.exchange.awaited = 1;
+    highstate.exchange.addr = address;
+    highstate.exchange.code = code;
+    highstate.exchange.key = key;
     int n = (data != nullptr && length > 0) ? length : 0;
     bool kept = n <= HIGHSTATE_REQUEST_MAX;
-    highstate.request_length = 0;
+    highstate.exchange.length = 0;
     if (kept) {
         if (n > 0)
-            std::memcpy(highstate.request_data, data, size_t(n));
-        highstate.request_length = n;
+            std::memcpy(highstate.exchange.data, data, size_t(n));
+        highstate.exchange.length = n;
     }
-    highstate.request_repeat = kept ? repeat : HIGHSTATE_ASK_ONCE;
-    if (highstate.request_repeat != HIGHSTATE_ASK_ONCE)
-        highstate.asks = 1;
+    highstate.exchange.repeat = kept ? repeat : HIGHSTATE_ASK_ONCE;
+    if (highstate.exchange.repeat != HIGHSTATE_ASK_ONCE)
+        highstate.exchange.asks = 1;
     // Copies of the last exchange's reply may still come, and a copy of a
     // reply that names nothing would pass for this request's if it is of the
     // same kind: the request waits, so that they arrive while nothing awaits
     // them. An entry reply names its entry and needs no wait, nor does a put
     // reply of a router that names the slot in it.
     int left = drain_left();
-    bool named = code == GET_ENTRY_REQUEST || (code == PUT_ENTRY_REQUEST && highstate.put_echo > 0);
-    if (left > 0 && kept && code == highstate.answered_code && !named) {
-        highstate.drain_timer = udp_start_fine_timer(drain_over, left - 1);
-        if (highstate.drain_timer != HIGHSTATE_NO_TIMER) {
-            highstate.request_held = 1;
+    bool named =
+        code == GET_ENTRY_REQUEST || (code == PUT_ENTRY_REQUEST && highstate.link.put_echo > 0);
+    if (left > 0 && kept && code == highstate.link.answered.code && !named) {
+        highstate.exchange.drain_timer = udp_start_fine_timer(drain_over, left - 1);
+        if (highstate.exchange.drain_timer != HIGHSTATE_NO_TIMER) {
+            highstate.exchange.held = 1;
             return 0;
         }
     }
@@ -362,7 +354,8 @@ int highstate_send_request(uint32_t address, uint16_t code, const void* data, in
 
 int highstate_request_reached_twice()
 {
-    return highstate.asks > 1 || lowstate_transmissions() > 1 || lowstate_acknowledgements() > 1;
+    return highstate.exchange.asks > 1 || lowstate_transmissions() > 1 ||
+           lowstate_acknowledgements() > 1;
 }
 
 void highstate_hold_early_reply(uint16_t code, const uint8_t* data, int length)
@@ -371,65 +364,62 @@ void highstate_hold_early_reply(uint16_t code, const uint8_t* data, int length)
     int n = data != nullptr && length > 0 ? length : 0;
     if (n > HIGHSTATE_EARLY_MAX)
         n = HIGHSTATE_EARLY_MAX;
-    bool unlike = highstate.early_held &&
-                  (code != highstate.early_code || n != highstate.early_length ||
-                   (n > 0 && std::memcmp(data, highstate.early_data, size_t(n)) != 0));
-    if (unlike && highstate.replaced_count < HIGHSTATE_REPLACED_MAX) {
-        auto& kept = highstate.replaced[highstate.replaced_count++];
-        kept.code = highstate.early_code;
-        kept.length = highstate.early_length;
-        std::memcpy(kept.data, highstate.early_data, sizeof kept.data);
-    }
+    HighstateExchange& x = highstate.exchange;
+    bool unlike = x.early_held && (code != x.early.code || n != x.early.length ||
+                                   (n > 0 && std::memcmp(data, x.early.data, size_t(n)) != 0));
+    if (unlike && x.replaced_count < HIGHSTATE_REPLACED_MAX)
+        x.replaced[x.replaced_count++] = x.early;
     if (n > 0)
-        std::memcpy(highstate.early_data, data, size_t(n));
-    highstate.early_length = n;
-    highstate.early_code = code;
-    highstate.early_sent = lowstate_transmissions();
-    highstate.early_held = 1;
+        std::memcpy(x.early.data, data, size_t(n));
+    x.early.length = n;
+    x.early.code = code;
+    x.early_sent = lowstate_transmissions();
+    x.early_held = 1;
 }
 
 void highstate_each_replaced_early_reply(void (*fn)(uint16_t code, const uint8_t* data, int length))
 {
-    for (int i = 0; i < highstate.replaced_count && i < HIGHSTATE_REPLACED_MAX; ++i)
-        fn(highstate.replaced[i].code, highstate.replaced[i].data, highstate.replaced[i].length);
+    const HighstateExchange& x = highstate.link.answered;
+    for (int i = 0; i < x.replaced_count && i < HIGHSTATE_REPLACED_MAX; ++i)
+        fn(x.replaced[i].code, x.replaced[i].data, x.replaced[i].length);
 }
 
 void highstate_reply_arrived()
 {
     // The dispatcher let the reply through only from the router the request
     // went to, so it answers that request.
-    if (highstate.reply_awaited)
-        lowstate_answered(highstate.request_counter);
+    if (highstate.exchange.awaited)
+        lowstate_answered(highstate.exchange.counter);
     // The read sent between two asks is of no use any more; its
     // acknowledgement would hold the next request back.
-    if (highstate.between_counter != 0) {
-        lowstate_answered(highstate.between_counter);
-        highstate.between_counter = 0;
-    }
-    highstate.answered_code = highstate.request_code;
+    if (highstate.exchange.between != 0)
+        lowstate_answered(highstate.exchange.between);
     if (highstate.receiving_code == GET_ENTRY_REPLY || highstate.receiving_code == PUT_ENTRY_REPLY)
-        highstate.tables_answered[highstate.table >> 3] |= uint8_t(1u << (highstate.table & 7));
-    highstate.answered_copies = highstate_request_reached_twice();
+        highstate.link.tables_answered[highstate.table >> 3] |=
+            uint8_t(1u << (highstate.table & 7));
+    highstate.exchange.reached_twice = highstate_request_reached_twice();
     int quiet = 0;
-    if (highstate.answered_copies) {
-        quiet = rtt_timeout_fine(highstate.reply_rtt);
-    } else if (highstate.request_acked && !highstate.stale_answer) {
+    if (highstate.exchange.reached_twice) {
+        quiet = rtt_timeout_fine(highstate.link.reply_rtt);
+    } else if (highstate.exchange.acked && !highstate.registration.stale_answer) {
         // Only a reply to a request that went out once and was acknowledged
         // once times the router (after an answer to a replaced challenge, the
         // reply may be to the earlier one).
-        rtt_sample(&highstate.reply_rtt, HIGHSTATE_REPLY_RTO,
-                   rtt_elapsed_ms(highstate.acked_at, udp_fine_clock()));
+        rtt_sample(&highstate.link.reply_rtt, HIGHSTATE_REPLY_RTO,
+                   rtt_elapsed_ms(highstate.exchange.acked_at, udp_fine_clock()));
     }
     // On a network that brings datagrams twice, a copy of a reply that
     // names nothing could pass for the next one's: the next such request
     // waits until copies have had their time.
     bool named = highstate.receiving_code == GET_ENTRY_REPLY ||
-                 (highstate.receiving_code == PUT_ENTRY_REPLY && highstate.put_echo > 0);
+                 (highstate.receiving_code == PUT_ENTRY_REPLY && highstate.link.put_echo > 0);
     if (!named && highstate_network_doubles())
         quiet = std::max(quiet, highstate_quiet_fine());
     if (quiet > 0)
-        highstate.drain_until = udp_fine_clock() + uint32_t(quiet);
-    stop_reply_wait();
+        highstate.link.drain_until = udp_fine_clock() + uint32_t(quiet);
+    stop_exchange_timers();
+    highstate.link.answered = highstate.exchange;
+    highstate.exchange = HighstateExchange{};
 }
 
 int highstate_network_doubles()
@@ -451,25 +441,10 @@ void highstate_drop_operation()
     highstate_clear_next();
     highstate.done = HighstateDone{};
     highstate.linemon_fn = nullptr;
-    highstate.list_new = nullptr;
-    highstate.list_old = nullptr;
-    highstate.cur_new = nullptr;
-    highstate.cur_old = nullptr;
+    highstate.walk = HighstateWalk{};
     highstate.expect = 0;
-    stop_reply_wait();
-    highstate.answered_copies = 0;
-    highstate.challenge_renewed = 0;
-    highstate.password_given = 0;
-    highstate.stale_answer = 0;
-    highstate.reopens = 0;
-    highstate.between_key = 0;
-    highstate.copy_watch = nullptr;
-    forget_early_replies();
-    std::memset(highstate.tables_answered, 0, sizeof highstate.tables_answered);
-    highstate.put_echo = 0;
-    highstate.put_echo_key = 0;
-    std::memset(highstate.password, 0, sizeof highstate.password);
-    highstate.drain_until = udp_fine_clock();
+    end_exchange();
+    highstate_new_registration();
     highstate_stop_timer(&highstate.reset_timer);
     highstate_stop_timer(&highstate.rescan_timer);
     highstate_stop_timer(&highstate.fw_timer);
@@ -477,6 +452,14 @@ void highstate_drop_operation()
     list_dispose(&route_list);
     list_dispose(&filter_list);
     highstate_release_chain();
+}
+
+void highstate_new_registration()
+{
+    highstate.registration = HighstateRegistration{};
+    highstate.link = HighstateLink{};
+    rtt_reset(&highstate.link.reply_rtt, HIGHSTATE_REPLY_RTO);
+    highstate.link.drain_until = udp_fine_clock();
 }
 
 void highstate_release_chain()
@@ -499,7 +482,7 @@ uint32_t router_holding_us()
 {
     if (highstate.router_addr != 0)
         return highstate.router_addr;
-    return highstate.password_given ? highstate.target_addr : 0;
+    return highstate.registration.password_given ? highstate.target_addr : 0;
 }
 
 // Ends the operation with `code`: the connection is dropped, and `router`,

@@ -22,7 +22,31 @@ struct PasswordChange {
 };
 PasswordChange change = {};
 
-void send_password_change(const char* new_password, const char* current, int exclusive);
+// A settings or password request: its reply ends the exchange.
+void send_status_request(DoneCallback fn, uint16_t code, uint16_t reply, const uint8_t* payload,
+                         int n, HighstateRepeat repeat)
+{
+    ++highstate.serial;
+    highstate.expect = reply;
+    highstate.state = HIGHSTATE_REQUEST_PENDING;
+    highstate_clear_next();
+    highstate.next.status = fn;
+    highstate_send_request(highstate.router_addr, code, payload, n, repeat, 0);
+}
+
+void send_password_change(DoneCallback fn, const char* current)
+{
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    uint16_t seed = static_cast<uint16_t>(std::rand() & 0xFFFF);
+    uint8_t payload[SET_PASSWORD_REQUEST_LEN];
+    int n = msg_pack_set_password(payload, sizeof payload, seed, change.exclusive,
+                                  change.new_password, current);
+    // A second arrival carries the password the first one replaced, and a
+    // router that handles it again refuses it: it is only repeated under its
+    // own number, and a refusal after more than one arrival is checked.
+    send_status_request(fn, SET_PASSWORD_REQUEST, SET_PASSWORD_REPLY, payload, n,
+                        HIGHSTATE_ASK_SAME);
+}
 
 // A password change the router may have had more than once: a router that
 // handled it twice refuses the second arrival (the current password it
@@ -37,9 +61,7 @@ bool check_refused_change(uint16_t awaited, uint16_t status)
         return false;
     change.checking = true;
     highstate_reply_arrived();
-    DoneCallback fn = highstate.next.status;
-    send_password_change(change.new_password, change.new_password, change.exclusive);
-    highstate.next.status = fn;
+    send_password_change(highstate.next.status, change.new_password);
     return true;
 }
 
@@ -83,7 +105,6 @@ struct ResetWalk {
     int reset_counter;  // the acknowledged layer's number of the reset checked
 };
 ResetWalk reset_walk = {};
-int answered_counter = 0;  // the number of the request whose reply is being handled
 
 bool below(const AccountingCounters& got, const AccountingCounters& bound)
 {
@@ -138,7 +159,7 @@ void judge_reset_copy(uint16_t code, const uint8_t* data, int length)
     AccountingCounters copy{};
     int position = reset_walk.watched;
     if (code != GET_ACCOUNTING_REPLY || position < 0 || position >= MAX_LINE_TARGETS ||
-        highstate.list_new == nullptr || !msg_parse_accounting(data, length, &copy))
+        highstate.walk.list_new == nullptr || !msg_parse_accounting(data, length, &copy))
         return;
     if (same(copy, reset_walk.watched_reply) || nothing_counted(copy))
         return;
@@ -161,7 +182,7 @@ void judge_reset_copy(uint16_t code, const uint8_t* data, int length)
 // (another line target's counters).
 void watch_reset_copy(uint16_t code, const uint8_t* data, int length)
 {
-    if (int32_t(highstate.drain_until - udp_fine_clock()) > 0)
+    if (int32_t(highstate.link.drain_until - udp_fine_clock()) > 0)
         judge_reset_copy(code, data, length);
 }
 
@@ -169,19 +190,19 @@ void watch_reset_copy(uint16_t code, const uint8_t* data, int length)
 // are compared with it (watch_reset_copy).
 void watch_copies_of(const AccountingCounters& taken)
 {
-    ListNode* node = highstate.cur_new;
-    reset_walk.watched = highstate.count;
+    ListNode* node = highstate.walk.cur_new;
+    reset_walk.watched = highstate.walk.count;
     reset_walk.watched_reply = taken;
     reset_walk.watched_target = node != nullptr ? static_cast<LineTarget*>(node->element) : nullptr;
     reset_walk.second_taken = nothing_counted(taken);
-    highstate.copy_watch = watch_reset_copy;
+    highstate.link.copy_watch = watch_reset_copy;
 }
 
 void send_accounting(uint8_t mode)
 {
     uint8_t payload[GET_ACCOUNTING_REQUEST_LEN];
     int n = msg_pack_get_accounting(payload, sizeof payload, mode,
-                                    static_cast<uint16_t>(highstate.count));
+                                    static_cast<uint16_t>(highstate.walk.count));
     highstate.expect = GET_ACCOUNTING_REPLY;
     highstate.state = HIGHSTATE_REQUEST_PENDING;
     // A plain read is the same twice, and a copy of its reply cannot pass
@@ -223,8 +244,8 @@ bool rewind_on_doubling()
     if (plain_walk.knew_doubles || !highstate_network_doubles())
         return false;
     plain_walk.knew_doubles = true;
-    highstate.count = plain_walk.safe_count;
-    highstate.cur_new = plain_walk.safe_node;
+    highstate.walk.count = plain_walk.safe_count;
+    highstate.walk.cur_new = plain_walk.safe_node;
     send_position(ACCOUNTING_READ);
     return true;
 }
@@ -236,17 +257,17 @@ void start_accounting(ListCallback fn, ListObject* lines, uint8_t mode, Highstat
     plain_walk = PlainWalk{};
     plain_walk.safe_node = lines != nullptr ? lines->head : nullptr;
     plain_walk.knew_doubles = highstate_network_doubles() != 0;
-    highstate.copy_watch = nullptr;
+    highstate.link.copy_watch = nullptr;
     if (lines == nullptr || lines->head == nullptr) {
         if (fn != nullptr)
             fn(lines);
         return;
     }
     ++highstate.serial;
-    highstate.count = 0;
+    highstate.walk.count = 0;
     highstate.done.list = fn;
-    highstate.list_new = lines;
-    highstate.cur_new = lines->head;
+    highstate.walk.list_new = lines;
+    highstate.walk.cur_new = lines->head;
     highstate_clear_next();
     highstate.next.counters = step;
     send_position(mode);
@@ -255,15 +276,17 @@ void start_accounting(ListCallback fn, ListObject* lines, uint8_t mode, Highstat
 // The walk is over: the list goes back to the caller.
 void finish_walk()
 {
-    highstate.copy_watch = nullptr;
-    ListObject* lines = highstate.list_new;
-    highstate.list_new = nullptr;
+    highstate.link.copy_watch = nullptr;
+    ListObject* lines = highstate.walk.list_new;
+    highstate.walk.list_new = nullptr;
     ListCallback fn = highstate.done.list;
     highstate.done.list = nullptr;
     highstate_clear_next();
     if (fn != nullptr)
         fn(lines);
 }
+
+void help_accounting(const AccountingCounters* counters);
 
 // The walk the wait for copies belongs to: that timer is not held, so an
 // operation that ends during the wait cannot stop it.
@@ -273,9 +296,9 @@ uint32_t watch_serial = 0;
 // dropped meanwhile.
 void finish_after_watch()
 {
-    if (highstate.serial != watch_serial || highstate.list_new == nullptr)
+    if (highstate.serial != watch_serial || highstate.walk.list_new == nullptr)
         return;
-    if (highstate.next.counters == highstate_help_accounting && rewind_on_doubling())
+    if (highstate.next.counters == help_accounting && rewind_on_doubling())
         return;
     finish_walk();
 }
@@ -284,46 +307,34 @@ void finish_after_watch()
 // position, or the list back to the caller.
 void accounting_step(const AccountingCounters* counters, uint8_t mode)
 {
-    ListNode* node = highstate.cur_new;
+    ListNode* node = highstate.walk.cur_new;
     if (node == nullptr)
         return;
     auto* target = static_cast<LineTarget*>(node->element);
     if (target != nullptr)
         target->counters = *counters;
-    int position = highstate.count;
+    int position = highstate.walk.count;
     if (mode == ACCOUNTING_READ_RESET && position >= 0 && position < MAX_LINE_TARGETS &&
         reset_walk.doubtful[position])
         mark_doubtful(position, target);
-    ++highstate.count;
-    highstate.cur_new = node->next;
-    if (highstate.cur_new != nullptr) {
+    ++highstate.walk.count;
+    highstate.walk.cur_new = node->next;
+    if (highstate.walk.cur_new != nullptr) {
         send_position(mode);
         return;
     }
     // A copy of the last reset reply may still come: the list goes back
     // once it had its time. So may, on a network not yet seen to double,
     // what shows that a plain read took a copy.
-    int32_t left = int32_t(highstate.drain_until - udp_fine_clock());
+    int32_t left = int32_t(highstate.link.drain_until - udp_fine_clock());
     if (mode == ACCOUNTING_READ && !plain_walk.knew_doubles)
         left = highstate_quiet_fine();
-    if ((highstate.copy_watch != nullptr || mode == ACCOUNTING_READ) && left > 0) {
+    if ((highstate.link.copy_watch != nullptr || mode == ACCOUNTING_READ) && left > 0) {
         watch_serial = highstate.serial;
         if (udp_start_fine_timer(finish_after_watch, left - 1) != UDP_NO_TIMER)
             return;
     }
     finish_walk();
-}
-
-// A settings or password request: its reply ends the exchange.
-void send_status_request(DoneCallback fn, uint16_t code, uint16_t reply, const uint8_t* payload,
-                         int n, HighstateRepeat repeat)
-{
-    ++highstate.serial;
-    highstate.expect = reply;
-    highstate.state = HIGHSTATE_REQUEST_PENDING;
-    highstate_clear_next();
-    highstate.next.status = fn;
-    highstate_send_request(highstate.router_addr, code, payload, n, repeat, 0);
 }
 
 // The router being reset, and the scans made since its reset request.
@@ -356,33 +367,8 @@ void highstate_set_password(DoneCallback fn, const char* new_password, const cha
     change = PasswordChange{};
     myutil_copy_text(change.new_password, new_password != nullptr ? new_password : "");
     change.exclusive = exclusive;
-    ++highstate.serial;
-    highstate.expect = SET_PASSWORD_REPLY;
-    highstate.state = HIGHSTATE_REQUEST_PENDING;
-    highstate_clear_next();
-    highstate.next.status = fn;
-    send_password_change(new_password != nullptr ? new_password : "",
-                         current != nullptr ? current : "", exclusive);
+    send_password_change(fn, current != nullptr ? current : "");
 }
-
-namespace {
-
-void send_password_change(const char* new_password, const char* current, int exclusive)
-{
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
-    uint16_t seed = static_cast<uint16_t>(std::rand() & 0xFFFF);
-    uint8_t payload[SET_PASSWORD_REQUEST_LEN];
-    int n = msg_pack_set_password(payload, sizeof payload, seed, exclusive, new_password, current);
-    highstate.expect = SET_PASSWORD_REPLY;
-    highstate.state = HIGHSTATE_REQUEST_PENDING;
-    // A second arrival carries the password the first one replaced, and a
-    // router that handles it again refuses it: it is only repeated under its
-    // own number, and a refusal after more than one arrival is checked.
-    highstate_send_request(highstate.router_addr, SET_PASSWORD_REQUEST, payload, n,
-                           HIGHSTATE_ASK_SAME, 0);
-}
-
-}  // namespace
 
 int highstate_counters_doubtful(int position)
 {
@@ -391,34 +377,26 @@ int highstate_counters_doubtful(int position)
                : 0;
 }
 
-void highstate_get_accounting(ListCallback fn, ListObject* lines)
-{
-    start_accounting(fn, lines, ACCOUNTING_READ, highstate_help_accounting);
-}
+namespace {
 
-void highstate_get_acc_reset(ListCallback fn, ListObject* lines)
-{
-    start_accounting(fn, lines, ACCOUNTING_READ_RESET, highstate_help_accreset);
-}
-
-void highstate_help_accounting(const AccountingCounters* counters)
+void help_accounting(const AccountingCounters* counters)
 {
     if (rewind_on_doubling())
         return;
-    if (plain_walk.sent_after_quiet && highstate.cur_new != nullptr) {
-        plain_walk.safe_count = highstate.count + 1;
-        plain_walk.safe_node = highstate.cur_new->next;
+    if (plain_walk.sent_after_quiet && highstate.walk.cur_new != nullptr) {
+        plain_walk.safe_count = highstate.walk.count + 1;
+        plain_walk.safe_node = highstate.walk.cur_new->next;
     }
     accounting_step(counters, ACCOUNTING_READ);
 }
 
-void highstate_help_accreset(const AccountingCounters* counters)
+void help_accreset(const AccountingCounters* counters)
 {
     if (reset_walk.reading_bound) {
         reset_walk.reading_bound = false;
         reset_walk.bound = *counters;
-        if (highstate.count >= 0 && highstate.count < MAX_LINE_TARGETS)
-            reset_walk.bounds[highstate.count] = *counters;
+        if (highstate.walk.count >= 0 && highstate.walk.count < MAX_LINE_TARGETS)
+            reset_walk.bounds[highstate.walk.count] = *counters;
         send_accounting(ACCOUNTING_READ_RESET);
         return;
     }
@@ -441,14 +419,14 @@ void highstate_help_accreset(const AccountingCounters* counters)
         // engine knew it doubles datagrams).
         highstate_each_replaced_early_reply(judge_reset_copy);
         counters = &reset_walk.watched_reply;
-    } else if (highstate.taken_unacked) {
+    } else if (highstate.link.answered.taken_unacked) {
         // The reply came before the reset's acknowledgement, and nothing but
         // the request arriving could send it on a network that has not been
         // seen to double datagrams. Still, a first doubled copy of the plain
         // read would look the same: a plain read tells whether the counters
         // were reset.
         reset_walk.verifying = true;
-        reset_walk.reset_counter = answered_counter;
+        reset_walk.reset_counter = highstate.link.answered.counter;
         // A second reply of a router that handled the reset again (it went
         // out more than once, or the network brought it twice) comes while
         // the plain read waits for copies, or before it is acknowledged.
@@ -456,30 +434,41 @@ void highstate_help_accreset(const AccountingCounters* counters)
         send_accounting(ACCOUNTING_READ);
         return;
     }
-    int position = highstate.count;
+    int position = highstate.walk.count;
     // A copy seen while the reset was being checked may have marked it
     // already.
     if (position >= 0 && position < MAX_LINE_TARGETS && below(*counters, reset_walk.bound))
         reset_walk.doubtful[position] = true;
     if (highstate_network_doubles()) {
         // The network doubles datagrams: the reset may reach the router
-        // twice, and a router that handles it again answers each. The next
-        // request waits for such a copy (one reply time-out). Other replies
-        // that came before the acknowledgement, with the one taken, count
-        // as such copies.
+        // twice, and a router that handles it again answers each; the engine
+        // waits for such copies before the next request. Other replies that
+        // came before the acknowledgement, with the one taken, count as such
+        // copies.
         watch_copies_of(*counters);
-        highstate.drain_until = udp_fine_clock() + uint32_t(rtt_timeout_fine(highstate.reply_rtt));
         highstate_each_replaced_early_reply(judge_reset_copy);
-    } else if (highstate.answered_copies) {
+    } else if (highstate.link.answered.reached_twice) {
         // The reset itself went out more than once (its acknowledgement was
         // late or lost); the engine already waits for copies of its reply.
         watch_copies_of(*counters);
     }
     // An earlier reply may have taken the place of the one taken.
     AccountingCounters shown = *counters;
-    if (highstate.copy_watch != nullptr && reset_walk.watched == position)
+    if (highstate.link.copy_watch != nullptr && reset_walk.watched == position)
         shown = reset_walk.watched_reply;
     accounting_step(&shown, ACCOUNTING_READ_RESET);
+}
+
+}  // namespace
+
+void highstate_get_accounting(ListCallback fn, ListObject* lines)
+{
+    start_accounting(fn, lines, ACCOUNTING_READ, help_accounting);
+}
+
+void highstate_get_acc_reset(ListCallback fn, ListObject* lines)
+{
+    start_accounting(fn, lines, ACCOUNTING_READ_RESET, help_accreset);
 }
 
 void highstate_start_linemon(LineMonitorCallback fn)
@@ -516,6 +505,37 @@ void highstate_close_isdn(int channel)
     lowstate_send(highstate.router_addr, ISDN_CLOSE_REQUEST, payload, n, 1, nullptr);
 }
 
+namespace {
+
+void reset_scan()
+{
+    highstate.rescan_timer = HIGHSTATE_NO_TIMER;
+    if (highstate.state != HIGHSTATE_RESETTING)
+        return;
+    // The next scan is set before this one leaves: a failed send ends the
+    // reset (and stops that timer) before anything here could run after it.
+    highstate.rescan_timer = udp_start_timer(reset_scan, HIGHSTATE_RESCAN_TICKS);
+    // The reset request is unnumbered: a router that has not come back
+    // after a scan may never have had it. A second reset of a router that
+    // has been reset already leaves it as it is.
+    if (reset_scans++ > 0 &&
+        lowstate_send(reset_router, RESET_REQUEST, nullptr, 0, 0, nullptr) < 0) {
+        return;
+    }
+    lowstate_send(highstate.broadcast_addr, SCAN_REQUEST, nullptr, 0, 0, nullptr);
+}
+
+void reset_timeout()
+{
+    highstate.reset_timer = HIGHSTATE_NO_TIMER;
+    if (highstate.state != HIGHSTATE_RESETTING)
+        return;
+    highstate_stop_timer(&highstate.rescan_timer);
+    highstate_protocol_error(0, STATUS_RESET_FAILED);
+}
+
+}  // namespace
+
 int highstate_reset_router(ScanCallback fn, const uint8_t* hwaddr)
 {
     if (highstate.state != HIGHSTATE_CONNECTED || hwaddr == nullptr)
@@ -537,36 +557,9 @@ int highstate_reset_router(ScanCallback fn, const uint8_t* hwaddr)
     lowstate_set_connect_state(0, 1, 0);
     highstate_stop_timer(&highstate.rescan_timer);
     highstate_stop_timer(&highstate.reset_timer);
-    highstate.rescan_timer = udp_start_timer(highstate_reset_scan, HIGHSTATE_RESCAN_TICKS);
-    highstate.reset_timer = udp_start_timer(highstate_reset_timeout, HIGHSTATE_RESET_TICKS);
+    highstate.rescan_timer = udp_start_timer(reset_scan, HIGHSTATE_RESCAN_TICKS);
+    highstate.reset_timer = udp_start_timer(reset_timeout, HIGHSTATE_RESET_TICKS);
     return 1;
-}
-
-void highstate_reset_scan()
-{
-    highstate.rescan_timer = HIGHSTATE_NO_TIMER;
-    if (highstate.state != HIGHSTATE_RESETTING)
-        return;
-    // The next scan is set before this one leaves: a failed send ends the
-    // reset (and stops that timer) before anything here could run after it.
-    highstate.rescan_timer = udp_start_timer(highstate_reset_scan, HIGHSTATE_RESCAN_TICKS);
-    // The reset request is unnumbered: a router that has not come back
-    // after a scan may never have had it. A second reset of a router that
-    // has been reset already leaves it as it is.
-    if (reset_scans++ > 0 &&
-        lowstate_send(reset_router, RESET_REQUEST, nullptr, 0, 0, nullptr) < 0) {
-        return;
-    }
-    lowstate_send(highstate.broadcast_addr, SCAN_REQUEST, nullptr, 0, 0, nullptr);
-}
-
-void highstate_reset_timeout()
-{
-    highstate.reset_timer = HIGHSTATE_NO_TIMER;
-    if (highstate.state != HIGHSTATE_RESETTING)
-        return;
-    highstate_stop_timer(&highstate.rescan_timer);
-    highstate_protocol_error(0, STATUS_RESET_FAILED);
 }
 
 int highstate_recv_password_reply(uint32_t, uint16_t, const uint8_t* data, int length)
@@ -581,7 +574,6 @@ int highstate_recv_router_data_reply(uint32_t, uint16_t, const uint8_t* data, in
 
 int highstate_recv_accounting(uint32_t, uint16_t, const uint8_t* data, int length)
 {
-    answered_counter = highstate.request_counter;
     if (highstate.expect != GET_ACCOUNTING_REPLY)
         return STATUS_PROTOCOL_VIOLATION;
     AccountingCounters counters{};

@@ -22,8 +22,6 @@ struct TableKind {
     bool (*key_empty)(const void* record);  // a slot the router reports empty
     int (*pack)(const void* record, uint8_t* buf, size_t size);
     bool closes_with_default;  // a filter table ends with a catch-all rule
-    HighstateEntryFn read_step;
-    HighstateStepFn write_step;
 };
 
 void* parse_line(const uint8_t* d, int n)
@@ -78,39 +76,15 @@ int pack_filter(const void* r, uint8_t* b, size_t n)
     return highstate_pack_filter(static_cast<const FilterEntry*>(r), b, n);
 }
 
-const TableKind kLines = {TABLE_LINES,
-                          MAX_LINE_TARGETS,
-                          &line_list,
-                          listhelp_new_line_list,
-                          parse_line,
-                          line_index,
-                          line_empty,
-                          pack_line,
-                          false,
-                          highstate_help_line_data,
-                          highstate_help_put_line};
-const TableKind kRoutes = {TABLE_ROUTES,
-                           MAX_ROUTES,
-                           &route_list,
-                           listhelp_new_route_list,
-                           parse_route,
-                           route_index,
-                           route_empty,
-                           pack_route,
-                           false,
-                           highstate_help_route_data,
-                           highstate_help_put_route};
-const TableKind kFilters = {TABLE_FILTERS,
-                            MAX_FILTERS,
-                            &filter_list,
-                            listhelp_new_filter_list,
-                            parse_filter,
-                            filter_index,
-                            filter_empty,
-                            pack_filter,
-                            true,
-                            highstate_help_filter_data,
-                            highstate_help_put_filter};
+const TableKind kLines = {TABLE_LINES, MAX_LINE_TARGETS, &line_list, listhelp_new_line_list,
+                          parse_line,  line_index,       line_empty, pack_line,
+                          false};
+const TableKind kRoutes = {TABLE_ROUTES, MAX_ROUTES,  &route_list, listhelp_new_route_list,
+                           parse_route,  route_index, route_empty, pack_route,
+                           false};
+const TableKind kFilters = {TABLE_FILTERS, MAX_FILTERS,  &filter_list, listhelp_new_filter_list,
+                            parse_filter,  filter_index, filter_empty, pack_filter,
+                            true};
 
 const TableKind* kind_of(uint8_t id)
 {
@@ -127,12 +101,12 @@ void send_entry_request()
 {
     uint8_t payload[GET_ENTRY_REQUEST_LEN];
     int n = msg_pack_get_entry(payload, sizeof payload, highstate.table,
-                               static_cast<uint16_t>(highstate.index));
+                               static_cast<uint16_t>(highstate.walk.index));
     highstate.expect = GET_ENTRY_REPLY;
     highstate.state = HIGHSTATE_REQUEST_PENDING;
     highstate_send_request(
         highstate.router_addr, GET_ENTRY_REQUEST, payload, n, HIGHSTATE_ASK_AGAIN,
-        highstate_entry_key(highstate.table, static_cast<uint16_t>(highstate.index)));
+        highstate_entry_key(highstate.table, static_cast<uint16_t>(highstate.walk.index)));
 }
 
 // The list is complete: it goes to the read's callback and becomes its.
@@ -155,6 +129,45 @@ void finish_read(const TableKind& kind, ListObject* list)
     }
 }
 
+void read_step(const TableKind& kind, void* record)
+{
+    ListObject* list = *kind.filling;
+    if (list == nullptr) {
+        std::free(record);
+        return;
+    }
+    if (*kind.index_of(record) == (highstate.walk.index & 0xFFFF)) {
+        // An empty slot counts towards the table's size but is not listed.
+        if (kind.key_empty(record)) {
+            list->free(record);
+        } else {
+            list->ops->list_append(list, record);
+        }
+        ++highstate.walk.index;
+        highstate.walk.retries = 0;
+    } else {
+        list->free(record);
+        if (++highstate.walk.retries > HIGHSTATE_READ_RETRIES) {
+            highstate_fail(STATUS_PROTOCOL_VIOLATION);
+            return;
+        }
+    }
+    if ((highstate.walk.index & 0xFFFF) >= highstate.walk.count) {
+        highstate_clear_next();
+        highstate.state = HIGHSTATE_CONNECTED;
+        *kind.filling = nullptr;
+        finish_read(kind, list);
+        return;
+    }
+    send_entry_request();
+}
+
+// The awaited entry reply's continuation, for the table being read.
+void read_next(void* record)
+{
+    read_step(*kind_of(highstate.table), record);
+}
+
 void start_read(const TableKind& kind, ListCallback fn, int n)
 {
     ListObject* list = kind.new_list();
@@ -170,45 +183,12 @@ void start_read(const TableKind& kind, ListCallback fn, int n)
     *kind.filling = list;
     ++highstate.serial;
     highstate.done.list = fn;
-    highstate.count = n;
-    highstate.index = 0;
-    highstate.retries = 0;
+    highstate.walk.count = n;
+    highstate.walk.index = 0;
+    highstate.walk.retries = 0;
     highstate.table = kind.id;
     highstate_clear_next();
-    highstate.next.entry = kind.read_step;
-    send_entry_request();
-}
-
-void read_step(const TableKind& kind, void* record)
-{
-    ListObject* list = *kind.filling;
-    if (list == nullptr) {
-        std::free(record);
-        return;
-    }
-    if (*kind.index_of(record) == (highstate.index & 0xFFFF)) {
-        // An empty slot counts towards the table's size but is not listed.
-        if (kind.key_empty(record)) {
-            list->free(record);
-        } else {
-            list->ops->list_append(list, record);
-        }
-        ++highstate.index;
-        highstate.retries = 0;
-    } else {
-        list->free(record);
-        if (++highstate.retries > HIGHSTATE_READ_RETRIES) {
-            highstate_fail(STATUS_PROTOCOL_VIOLATION);
-            return;
-        }
-    }
-    if ((highstate.index & 0xFFFF) >= highstate.count) {
-        highstate_clear_next();
-        highstate.state = HIGHSTATE_CONNECTED;
-        *kind.filling = nullptr;
-        finish_read(kind, list);
-        return;
-    }
+    highstate.next.entry = read_next;
     send_entry_request();
 }
 
@@ -220,7 +200,8 @@ void read_step(const TableKind& kind, void* record)
 bool slot_deleted_before(const TableKind& kind, const ListNode* node)
 {
     const int32_t index = *kind.index_of(node->element);
-    for (const ListNode* n = highstate.list_old->head; n != nullptr && n != node; n = n->next) {
+    for (const ListNode* n = highstate.walk.list_old->head; n != nullptr && n != node;
+         n = n->next) {
         if (*kind.index_of(n->element) == index)
             return true;
     }
@@ -229,15 +210,15 @@ bool slot_deleted_before(const TableKind& kind, const ListNode* node)
 
 void finish_write()
 {
-    highstate.list_new = nullptr;
-    highstate.list_old = nullptr;
-    highstate.cur_new = nullptr;
-    highstate.cur_old = nullptr;
+    highstate.walk.list_new = nullptr;
+    highstate.walk.list_old = nullptr;
+    highstate.walk.cur_new = nullptr;
+    highstate.walk.cur_old = nullptr;
     highstate_clear_next();
     CountCallback fn = highstate.done.count;
     highstate.done.count = nullptr;
     if (fn != nullptr)
-        fn(highstate.put_count);
+        fn(highstate.walk.put_count);
 }
 
 // One put or delete per step. First the edited list place by place: an
@@ -246,19 +227,21 @@ void finish_write()
 // empty slots has gaps in its indexes; a rule the read added has none).
 // Then every old entry whose index lies at or beyond the edited table's end
 // is deleted, in list order, each slot once.
+void write_next();
+
 void write_step(const TableKind& kind)
 {
     uint8_t payload[LINE_BODY_LEN];
     int n = 0;
-    ListObject* edited = highstate.list_new;
+    ListObject* edited = highstate.walk.list_new;
     int32_t length = edited->count;
-    while (!highstate.deleting && highstate.cur_new != nullptr) {
-        ListNode* now = highstate.cur_new;
-        ListNode* was = highstate.cur_old;
+    while (!highstate.walk.deleting && highstate.walk.cur_new != nullptr) {
+        ListNode* now = highstate.walk.cur_new;
+        ListNode* was = highstate.walk.cur_old;
         int32_t place = *kind.index_of(now->element);
-        highstate.cur_new = now->next;
+        highstate.walk.cur_new = now->next;
         if (was != nullptr)
-            highstate.cur_old = was->next;
+            highstate.walk.cur_old = was->next;
         if (place == INDEX_NOT_IN_ROUTER)
             continue;
         if (was != nullptr && edited->compare != nullptr && edited->compare(was, now) == 0 &&
@@ -266,22 +249,23 @@ void write_step(const TableKind& kind)
             continue;
         }
         n = kind.pack(now->element, payload, sizeof payload);
-        highstate.count = place;
+        highstate.walk.count = place;
         break;
     }
-    if (n == 0 && !highstate.deleting) {
-        highstate.deleting = 1;
-        highstate.cur_old = highstate.list_old != nullptr ? highstate.list_old->head : nullptr;
+    if (n == 0 && !highstate.walk.deleting) {
+        highstate.walk.deleting = 1;
+        highstate.walk.cur_old =
+            highstate.walk.list_old != nullptr ? highstate.walk.list_old->head : nullptr;
     }
-    while (n == 0 && highstate.cur_old != nullptr) {
-        ListNode* was = highstate.cur_old;
-        highstate.cur_old = was->next;
+    while (n == 0 && highstate.walk.cur_old != nullptr) {
+        ListNode* was = highstate.walk.cur_old;
+        highstate.walk.cur_old = was->next;
         int32_t index = *kind.index_of(was->element);
         // A slot already emptied by this write, or none the wire can name.
         if (index < length || index > 0xFFFF || slot_deleted_before(kind, was))
             continue;
         n = msg_pack_delete_entry(payload, sizeof payload, kind.id, static_cast<uint16_t>(index));
-        highstate.count = index;
+        highstate.walk.count = index;
     }
     if (n == 0) {
         finish_write();
@@ -291,12 +275,17 @@ void write_step(const TableKind& kind)
     highstate.expect = PUT_ENTRY_REPLY;
     highstate.state = HIGHSTATE_REQUEST_PENDING;
     highstate_clear_next();
-    highstate.next.put = kind.write_step;
-    ++highstate.put_count;
+    highstate.next.put = write_next;
+    ++highstate.walk.put_count;
     // A put or a delete leaves the slot the same on a second arrival.
-    highstate_send_request(highstate.router_addr, PUT_ENTRY_REQUEST, payload, n,
-                           HIGHSTATE_ASK_AGAIN,
-                           highstate_entry_key(kind.id, static_cast<uint16_t>(highstate.count)));
+    highstate_send_request(
+        highstate.router_addr, PUT_ENTRY_REQUEST, payload, n, HIGHSTATE_ASK_AGAIN,
+        highstate_entry_key(kind.id, static_cast<uint16_t>(highstate.walk.count)));
+}
+
+void write_next()
+{
+    write_step(*kind_of(highstate.table));
 }
 
 void start_write(const TableKind& kind, CountCallback fn, ListObject* edited, ListObject* old)
@@ -309,10 +298,10 @@ void start_write(const TableKind& kind, CountCallback fn, ListObject* edited, Li
     }
     ++highstate.serial;
     highstate.done.count = fn;
-    highstate.list_new = edited;
-    highstate.list_old = old;
-    highstate.cur_new = edited->head;
-    highstate.cur_old = old->head;
+    highstate.walk.list_new = edited;
+    highstate.walk.list_old = old;
+    highstate.walk.cur_new = edited->head;
+    highstate.walk.cur_old = old->head;
     int32_t place = 0;
     for (ListNode* node = edited->head; node != nullptr; node = node->next) {
         // The default rule that a read added to a full table the router
@@ -323,9 +312,9 @@ void start_write(const TableKind& kind, CountCallback fn, ListObject* edited, Li
             break;
         *kind.index_of(node->element) = place++;
     }
-    highstate.count = 0;
-    highstate.put_count = 0;
-    highstate.deleting = 0;
+    highstate.walk.count = 0;
+    highstate.walk.put_count = 0;
+    highstate.walk.deleting = 0;
     write_step(kind);
 }
 
@@ -346,19 +335,6 @@ void highstate_get_filter_data(ListCallback fn, int n)
     start_read(kFilters, fn, n);
 }
 
-void highstate_help_line_data(void* record)
-{
-    read_step(kLines, record);
-}
-void highstate_help_route_data(void* record)
-{
-    read_step(kRoutes, record);
-}
-void highstate_help_filter_data(void* record)
-{
-    read_step(kFilters, record);
-}
-
 void highstate_put_line_data(CountCallback fn, ListObject* edited, ListObject* old)
 {
     start_write(kLines, fn, edited, old);
@@ -372,20 +348,71 @@ void highstate_put_filter_data(CountCallback fn, ListObject* edited, ListObject*
     start_write(kFilters, fn, edited, old);
 }
 
-void highstate_help_put_line()
+// --------------------------------------------------------- all three tables
+
+namespace {
+
+void load_filters_done(ListObject* list)
 {
-    write_step(kLines);
-}
-void highstate_help_put_route()
-{
-    write_step(kRoutes);
-}
-void highstate_help_put_filter()
-{
-    write_step(kFilters);
+    HighstateChain& chain = highstate.chain;
+    ListObject* tables[] = {chain.lines, chain.routes, list};
+    chain.lines = chain.routes = chain.filters = nullptr;
+    TablesCallback fn = chain.tables_fn;
+    chain.tables_fn = nullptr;
+    if (fn != nullptr) {
+        fn(tables[0], tables[1], tables[2]);
+    } else {
+        for (ListObject* l : tables)
+            l->ops->list_destroy(l);
+    }
 }
 
-// --------------------------------------------------------- all three tables
+void load_routes_done(ListObject* list)
+{
+    highstate.chain.routes = list;
+    highstate_get_filter_data(load_filters_done, highstate.chain.n_filters);
+}
+
+void load_lines_done(ListObject* list)
+{
+    highstate.chain.lines = list;
+    highstate_get_route_data(load_routes_done, highstate.chain.n_routes);
+}
+
+void save_filters_done(int count)
+{
+    HighstateChain& chain = highstate.chain;
+    chain.total += count;
+    CountCallback fn = chain.count_fn;
+    chain.count_fn = nullptr;
+    chain.routes_new = chain.routes_copy = nullptr;
+    chain.filters_new = chain.filters_copy = nullptr;
+    if (fn != nullptr)
+        fn(chain.total);
+}
+
+void save_routes_done(int count)
+{
+    HighstateChain& chain = highstate.chain;
+    chain.total += count;
+    if (chain.filters_new != nullptr)
+        highstate_put_filter_data(save_filters_done, chain.filters_new, chain.filters_copy);
+    else
+        save_filters_done(0);
+}
+
+void save_lines_done(int count)
+{
+    HighstateChain& chain = highstate.chain;
+    if (chain.routes_new != nullptr) {
+        chain.total += count;
+        highstate_put_route_data(save_routes_done, chain.routes_new, chain.routes_copy);
+    } else {
+        save_routes_done(count);
+    }
+}
+
+}  // namespace
 
 void interface_load_config(int n_lines, int n_routes, int n_filters, TablesCallback fn)
 {
@@ -394,36 +421,7 @@ void interface_load_config(int n_lines, int n_routes, int n_filters, TablesCallb
     highstate.chain.n_routes = n_routes;
     highstate.chain.n_filters = n_filters;
     highstate.chain.tables_fn = fn;
-    highstate_get_line_data(interface_load_lines_done, highstate.chain.n_lines);
-}
-
-void interface_load_lines_done(ListObject* list)
-{
-    highstate.chain.lines = list;
-    highstate_get_route_data(interface_load_routes_done, highstate.chain.n_routes);
-}
-
-void interface_load_routes_done(ListObject* list)
-{
-    highstate.chain.routes = list;
-    highstate_get_filter_data(interface_load_filters_done, highstate.chain.n_filters);
-}
-
-void interface_load_filters_done(ListObject* list)
-{
-    highstate.chain.filters = list;
-    ListObject* lines = highstate.chain.lines;
-    ListObject* routes = highstate.chain.routes;
-    ListObject* filters = highstate.chain.filters;
-    highstate.chain.lines = highstate.chain.routes = highstate.chain.filters = nullptr;
-    TablesCallback fn = highstate.chain.tables_fn;
-    highstate.chain.tables_fn = nullptr;
-    if (fn != nullptr) {
-        fn(lines, routes, filters);
-    } else {
-        for (ListObject* l : {lines, routes, filters})
-            l->ops->list_destroy(l);
-    }
+    highstate_get_line_data(load_lines_done, n_lines);
 }
 
 void interface_save_config(ListObject* lines, ListObject* lines_old, ListObject* routes,
@@ -437,54 +435,7 @@ void interface_save_config(ListObject* lines, ListObject* lines_old, ListObject*
     highstate.chain.filters_copy = filters_old;
     highstate.chain.count_fn = fn;
     highstate.chain.total = 0;
-    highstate_put_line_data(interface_save_lines_done, lines, lines_old);
-}
-
-namespace {
-
-void save_end()
-{
-    CountCallback fn = highstate.chain.count_fn;
-    highstate.chain.count_fn = nullptr;
-    highstate.chain.routes_new = highstate.chain.routes_copy = nullptr;
-    highstate.chain.filters_new = highstate.chain.filters_copy = nullptr;
-    if (fn != nullptr)
-        fn(highstate.chain.total);
-}
-
-void save_filters_or_end()
-{
-    if (highstate.chain.filters_new != nullptr) {
-        highstate_put_filter_data(interface_save_filters_done, highstate.chain.filters_new,
-                                  highstate.chain.filters_copy);
-    } else {
-        save_end();
-    }
-}
-
-}  // namespace
-
-void interface_save_lines_done(int count)
-{
-    highstate.chain.total += count;
-    if (highstate.chain.routes_new != nullptr) {
-        highstate_put_route_data(interface_save_routes_done, highstate.chain.routes_new,
-                                 highstate.chain.routes_copy);
-    } else {
-        save_filters_or_end();
-    }
-}
-
-void interface_save_routes_done(int count)
-{
-    highstate.chain.total += count;
-    save_filters_or_end();
-}
-
-void interface_save_filters_done(int count)
-{
-    highstate.chain.total += count;
-    save_end();
+    highstate_put_line_data(save_lines_done, lines, lines_old);
 }
 
 // ----------------------------------------------------------------- replies

@@ -435,6 +435,23 @@ TEST_F(Engine, RefusalAfterTheAnswerToARepeatedOpenEndsTheOpen)
     EXPECT_EQ(highstate_get_state(), HIGHSTATE_IDLE);
 }
 
+// A copy of the challenge the password answered draws no second answer: the
+// router, which may have taken the first, would take a second for one more
+// try, and the wait for its reply would start anew.
+TEST_F(Engine, ACopyOfTheAnsweredChallengeDrawsNoSecondAnswer)
+{
+    reach_password_asked();
+    settle();
+    highstate_send_password(nullptr, 7, "secret", 0x1234);
+    expect_acked(T_PASSWORD_REPLY);
+    send(*r1, T_PASSWORD_REQUEST, {0x12, 0x34}, 7);
+    for (const TestDatagram& d : r1->drain())
+        EXPECT_EQ(test_frame_code(d.bytes), T_ACK);
+    send(*r1, T_OPEN_REPLY, {0, 0, 0, 2, 0, 3, 0, 4});
+    EXPECT_EQ(highstate_get_state(), HIGHSTATE_CONNECTED);
+    EXPECT_TRUE(errors().empty());
+}
+
 // The open reply to the accepted password was lost, and the router ignores
 // the password from now on: the open is asked again, the router's new
 // challenge is answered with the password already given (the caller is not

@@ -224,6 +224,38 @@ TEST_F(RouterAdmin, AClosedWalksQuietWaitDoesNotEndTheNextWalk)
     first->ops->list_destroy(first);
 }
 
+// The network brings the first position's reply twice and nothing else
+// twice. The copy comes before the second request's acknowledgement and
+// passes for its reply; only the second position's own reply, dropped as
+// one that nothing awaits, shows the doubling. The walk reads again what it
+// took since, and every position ends with its own counters.
+TEST_F(RouterAdmin, AReplyOnlyTheNetworkBroughtTwiceIsFoundByTheReplyAfterIt)
+{
+    lines = line_targets(3);
+    highstate_get_accounting(on_list, lines);
+    answer_accounting(0);
+    TestDatagram second = expect(*r1, T_GET_ACCOUNTING_REQUEST);
+    send(*r1, T_GET_ACCOUNTING_REPLY, accounting_reply(0));
+    ack(*r1, second);
+    send(*r1, T_GET_ACCOUNTING_REPLY, accounting_reply(10));
+    // From here on router 1 answers each request at once with the counters
+    // of the position it names.
+    for (int fine = 0; fine < 40 * UDP_FINE_PER_TICK && got().lists.empty(); ++fine) {
+        TestDatagram d;
+        while (r1->receive(&d)) {
+            if (test_frame_code(d.bytes) != T_GET_ACCOUNTING_REQUEST)
+                continue;
+            ack(*r1, d);
+            uint8_t position = test_frame_payload(d.bytes).at(2);
+            send(*r1, T_GET_ACCOUNTING_REPLY, accounting_reply(uint8_t(10 * position)));
+        }
+        fake_host_fine_tick(1);
+    }
+    ASSERT_EQ(got().lists, (std::vector<ListObject*>{lines}));
+    for (int position = 0; position < 3; ++position)
+        EXPECT_EQ(charge_at(lines, position), uint32_t(10 * position)) << position;
+}
+
 TEST_F(RouterAdmin, AccountingOfNoLineTargetsAnswersAtOnce)
 {
     lines = line_targets(0);
@@ -569,6 +601,64 @@ TEST_F(RouterAdmin, LostSettingsReplyIsAskedForAgainAndItsLateCopyIsDropped)
     EXPECT_TRUE(r1->quiet());
     EXPECT_TRUE(errors().empty());
     EXPECT_EQ(highstate_get_state(), HIGHSTATE_CONNECTED);
+}
+
+// The line monitor starts while the settings await their reply, and its
+// request is not acknowledged before that reply is overdue: a second
+// numbered message now would end the connection as busy. The settings are
+// asked again once the monitor's request is acknowledged.
+TEST_F(RouterAdmin, AnAskDueWhileAnotherMessageAwaitsItsAcknowledgementWaitsForIt)
+{
+    RouterSettings s{};
+    highstate_put_router_data(on_done, &s);
+    expect_acked(T_PUT_ROUTER_DATA_REQUEST);
+    highstate_start_linemon(on_report);
+    TestDatagram start = expect(*r1, T_LINEMON_START_REQUEST);
+    for (int fine = 0; fine < 5 * UDP_FINE_PER_TICK; ++fine) {
+        fake_host_fine_tick(1);
+        for (const TestDatagram& d : r1->drain())
+            EXPECT_EQ(test_frame_code(d.bytes), T_LINEMON_START_REQUEST);
+    }
+    ack(*r1, start);
+    TestDatagram again = await_ask_after_read(*r1);
+    EXPECT_EQ(test_frame_code(again.bytes), T_PUT_ROUTER_DATA_REQUEST);
+    ack(*r1, again);
+    send(*r1, T_PUT_ROUTER_DATA_REPLY, {0, 0, 0, 0});
+    EXPECT_EQ(got().done, (std::vector<int>{0}));
+    EXPECT_TRUE(errors().empty());
+}
+
+// Settings asked twice are answered; the next settings wait for copies of
+// that reply, and the line monitor starts near the end of the wait. Its
+// request is still unacknowledged when the wait ends: the settings go out
+// once it is acknowledged.
+TEST_F(RouterAdmin, ARequestHeldForCopiesWaitsForAnotherMessagesAcknowledgement)
+{
+    RouterSettings s{};
+    highstate_put_router_data(on_done, &s);
+    expect_acked(T_PUT_ROUTER_DATA_REQUEST);
+    ack(*r1, await_ask_after_read(*r1));
+    send(*r1, T_PUT_ROUTER_DATA_REPLY, {0, 0, 0, 0});
+    highstate_put_router_data(on_done, &s);
+    EXPECT_TRUE(r1->quiet()) << "the request waits for copies of the last reply";
+    int left = int32_t(highstate.link.drain_until - udp_fine_clock());
+    ASSERT_GT(left, 2);
+    fake_host_fine_tick(left - 2);
+    EXPECT_TRUE(r1->quiet());
+    highstate_start_linemon(on_report);
+    TestDatagram start = expect(*r1, T_LINEMON_START_REQUEST);
+    for (int fine = 0; fine < 2 * UDP_FINE_PER_TICK; ++fine) {
+        fake_host_fine_tick(1);
+        for (const TestDatagram& d : r1->drain())
+            EXPECT_EQ(test_frame_code(d.bytes), T_LINEMON_START_REQUEST);
+    }
+    ack(*r1, start);
+    TestDatagram held = await_sent(*r1);
+    EXPECT_EQ(test_frame_code(held.bytes), T_PUT_ROUTER_DATA_REQUEST);
+    ack(*r1, held);
+    send(*r1, T_PUT_ROUTER_DATA_REPLY, {0, 0, 0, 0});
+    EXPECT_EQ(got().done, (std::vector<int>{0, 0}));
+    EXPECT_TRUE(errors().empty());
 }
 
 TEST_F(RouterAdmin, UnansweredSettingsEndWithTimeout)

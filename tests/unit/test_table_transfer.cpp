@@ -345,6 +345,25 @@ TEST_F(TableTransfer, ALostEntryReplyIsAskedForAgainAndTheReadCompletes)
     EXPECT_TRUE(r1->quiet());
 }
 
+// The router answers the entry read sent between two asks of a route too:
+// that reply, of a table not read on this connection, answers nothing and
+// ends nothing.
+TEST_F(TableTransfer, TheReplyToTheReadBetweenTwoAsksAnswersNothing)
+{
+    highstate_get_route_data(on_list, 1);
+    expect_acked(T_GET_ENTRY_REQUEST);
+    TestDatagram read = await_sent(*r1);
+    ASSERT_EQ(test_frame_code(read.bytes), T_GET_ENTRY_REQUEST);
+    ack(*r1, read);
+    send(*r1, T_GET_ENTRY_REPLY, {0x00, 0x00, 0xFF, 0x00, 0x00});
+    TestDatagram again = expect(*r1, T_GET_ENTRY_REQUEST);
+    ack(*r1, again);
+    send(*r1, T_GET_ENTRY_REPLY, route_reply('A', 0));
+    ASSERT_EQ(got().lists.size(), 1u);
+    EXPECT_EQ(texts(got().lists[0]), "10.1.0.0@0 ");
+    EXPECT_TRUE(errors().empty());
+}
+
 // A reply that was only late arrives twice once its request was asked
 // again: the copy answers nothing, neither the next entry nor a re-ask.
 TEST_F(TableTransfer, ALateCopyOfAnEntryReplyAnswersNothing)
