@@ -40,6 +40,7 @@ constexpr int HIGHSTATE_REASKS = 6;          // a request is asked again at most
 constexpr int HIGHSTATE_REOPENS = 2;         // opens asked again after a refusal that may answer a
                                              // challenge the router had replaced
 constexpr int HIGHSTATE_CLOSE_GAP_MS = 250;  // from a close request to the open asked after it
+constexpr int HIGHSTATE_CLOSE_COPIES = 3;    // close requests sent for one close (unnumbered)
 constexpr int HIGHSTATE_REQUEST_MAX = 160;   // payload bytes of a request kept for asking again
 constexpr int HIGHSTATE_EARLY_MAX = 64;  // payload bytes of a reply kept until its acknowledgement
 constexpr int HIGHSTATE_REPLACED_MAX = 3;   // other early replies it replaced, kept for a look
@@ -51,9 +52,12 @@ constexpr int HIGHSTATE_NO_TIMER = -1;      // a timer slot that holds nothing o
 
 // How long the open router takes to reply after it acknowledged a request,
 // estimated as the acknowledged layer estimates acknowledgements (a reply
-// that may answer a repeat is no sample). A router may take seconds (a
-// flash write), so before the first sample a reply is awaited three seconds,
-// and never less than one.
+// that may answer a repeat is no sample), for each kind of request apart:
+// a router's work differs by kind (a table read against a flash write), and
+// quick replies of one kind must not cut the wait for another's. A router
+// may take seconds, so before the first sample of a kind its reply is
+// awaited three seconds, and never less than one.
+constexpr int HIGHSTATE_REPLY_KINDS = 8;
 constexpr RttLimits HIGHSTATE_REPLY_RTO = {
     3000,  // initial_ms
     1000,  // floor_ms
@@ -164,7 +168,7 @@ struct HighstateRegistration {
 // What the engine learned of the router it opens and of the way to it, from
 // the open on.
 struct HighstateLink {
-    RttEstimate reply_rtt;  // the router's reply times
+    RttEstimate reply_rtt[HIGHSTATE_REPLY_KINDS];  // the router's reply times, by request kind
     uint32_t drain_until;   // the clock before which no request goes out (copies may come)
     int32_t put_echo;       // the router names the slot in its put replies: 1 yes (seen for two
                             // slots), -1 no, 0 not known yet

@@ -29,6 +29,17 @@ void disconnect_transport()
     lowstate_set_connect_state(0, 1, 0);
 }
 
+// The reply times of the awaited request's kind; the last estimate serves
+// every kind not named.
+RttEstimate& reply_rtt()
+{
+    static constexpr uint16_t kinds[HIGHSTATE_REPLY_KINDS - 1] = {
+        OPEN_REQUEST,           PASSWORD_REPLY,       GET_ENTRY_REQUEST,      PUT_ENTRY_REQUEST,
+        GET_ACCOUNTING_REQUEST, SET_PASSWORD_REQUEST, PUT_ROUTER_DATA_REQUEST};
+    const uint16_t* end = kinds + HIGHSTATE_REPLY_KINDS - 1;
+    return highstate.link.reply_rtt[std::find(kinds, end, highstate.exchange.code) - kinds];
+}
+
 void stop_fine_timer(int32_t* slot)
 {
     if (*slot != HIGHSTATE_NO_TIMER) {
@@ -176,7 +187,7 @@ void start_reask_wait()
     if (highstate.exchange.asks > 0 && highstate.exchange.asks <= HIGHSTATE_REASKS &&
         highstate.exchange.reask_timer == HIGHSTATE_NO_TIMER) {
         highstate.exchange.reask_timer =
-            udp_start_fine_timer(reask_timeout, rtt_timeout_fine(highstate.link.reply_rtt));
+            udp_start_fine_timer(reask_timeout, rtt_timeout_fine(reply_rtt()));
     }
 }
 
@@ -202,7 +213,7 @@ void reask_timeout()
         start_reask_wait();
         return;
     }
-    rtt_back_off(&highstate.link.reply_rtt, HIGHSTATE_REPLY_RTO);
+    rtt_back_off(&reply_rtt(), HIGHSTATE_REPLY_RTO);
     ++highstate.exchange.asks;
     switch (highstate.exchange.repeat) {
     case HIGHSTATE_ASK_SAME:
@@ -400,12 +411,12 @@ void highstate_reply_arrived()
     highstate.exchange.reached_twice = highstate_request_reached_twice();
     int quiet = 0;
     if (highstate.exchange.reached_twice) {
-        quiet = rtt_timeout_fine(highstate.link.reply_rtt);
+        quiet = rtt_timeout_fine(reply_rtt());
     } else if (highstate.exchange.acked && !highstate.registration.stale_answer) {
         // Only a reply to a request that went out once and was acknowledged
         // once times the router (after an answer to a replaced challenge, the
         // reply may be to the earlier one).
-        rtt_sample(&highstate.link.reply_rtt, HIGHSTATE_REPLY_RTO,
+        rtt_sample(&reply_rtt(), HIGHSTATE_REPLY_RTO,
                    rtt_elapsed_ms(highstate.exchange.acked_at, udp_fine_clock()));
     }
     // On a network that brings datagrams twice, a copy of a reply that
@@ -458,7 +469,8 @@ void highstate_new_registration()
 {
     highstate.registration = HighstateRegistration{};
     highstate.link = HighstateLink{};
-    rtt_reset(&highstate.link.reply_rtt, HIGHSTATE_REPLY_RTO);
+    for (RttEstimate& kind : highstate.link.reply_rtt)
+        rtt_reset(&kind, HIGHSTATE_REPLY_RTO);
     highstate.link.drain_until = udp_fine_clock();
 }
 
@@ -503,10 +515,12 @@ int highstate_send_close(uint32_t router, int code)
     uint8_t payload[CLOSE_REQUEST_CODE_LEN];
     int n = code != 0 ? msg_pack_close_request(payload, sizeof payload, uint16_t(code)) : 0;
     // The close is unnumbered, so nothing tells that it arrived: a router
-    // that lost it would hold this station on. It goes out twice; a router
-    // ignores a close from a station that no longer holds it.
-    int result = lowstate_send(router, CLOSE_REQUEST, n > 0 ? payload : nullptr, n, 0, nullptr);
-    if (result == 0)
+    // that lost it would hold this station on, and the program may end
+    // right after it. It goes out three times, so that only a loss of all
+    // three leaves the router held; a router ignores a close from a station
+    // that no longer holds it.
+    int result = 0;
+    for (int i = 0; i < HIGHSTATE_CLOSE_COPIES && result == 0; ++i)
         result = lowstate_send(router, CLOSE_REQUEST, n > 0 ? payload : nullptr, n, 0, nullptr);
     return result;
 }

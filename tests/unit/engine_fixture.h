@@ -265,7 +265,7 @@ public:
         Bytes payload;
         if (code != 0)
             payload = {uint8_t(code >> 8), uint8_t(code)};
-        for (int i = 0; i < 2; ++i)
+        for (int i = 0; i < HIGHSTATE_CLOSE_COPIES; ++i)
             EXPECT_EQ(expect(r, T_CLOSE_REQUEST).bytes, test_frame(T_CLOSE_REQUEST, 0, payload));
     }
 

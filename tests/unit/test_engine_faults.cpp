@@ -752,12 +752,10 @@ TEST_F(FaultyRouter, AResetReplyTakenBeforeItsAcknowledgementIsCheckedByAPlainRe
 // A router that takes 0.3 s to acknowledge and 2.5 s to answer, every
 // time, except that now and then its timers run late (an acknowledgement
 // 150 ms, a reply 400 ms): its steady times must not bring it a repeat,
-// which it might handle again. Every counter is read and reset once.
-// Disabled: the engine asks this router for the first reset's reply again
-// about two seconds after its acknowledgement, with every timer on time as
-// well; the case passed only while the late timers, chosen by their place
-// in the stream, happened to fall where they hid that.
-TEST_F(FaultyRouter, DISABLED_ASteadySlowRouterWhoseTimersRunLateNowAndThenGetsNoRepeat)
+// which it might handle again. Every counter is read and reset once. The
+// open was answered at once: those quick replies must not cut the wait for
+// the first accounting reply.
+TEST_F(FaultyRouter, ASteadySlowRouterWhoseTimersRunLateNowAndThenGetsNoRepeat)
 {
     for (Repeat repeat : {Repeat::AnswerAgain, Repeat::HandleAgain, Repeat::OnlyAck}) {
         SCOPED_TRACE("mode " + std::to_string(int(repeat)));
@@ -1048,8 +1046,9 @@ TEST_F(FaultyRouter, ARouterThatStopsAnsweringIsToldTheEnd)
 // A lost reply and then a lost acknowledgement, from a router that replies
 // at once: the reply to the put asked again came as soon as it was asked,
 // so the first was lost, not late, and the next put is repeated after the
-// router's own time, not after a wait backed off to two seconds. (With the
-// next put's reply lost instead, the engine waits the two seconds today.)
+// router's own time, not after a wait backed off to two seconds. (A lost
+// reply of the next put is asked for after the backed-off wait: a reply to a
+// request asked again is no sample of the router's time.)
 TEST_F(FaultyRouter, AReplyLostAfterAnotherIsAskedForAgainAsSoon)
 {
     open_quietly();
@@ -1250,16 +1249,16 @@ TEST_F(FaultyRouter, ReadAndResetEndsWhenTheRouterAcknowledgesAfterItReplies)
         }
 }
 
-// One close request lost on the way, on a close by the user and on a
+// Two close requests lost on the way, on a close by the user and on a
 // failure that drops the router: the router is free all the same.
-TEST_F(FaultyRouter, OneLostCloseRequestLeavesTheRouterFree)
+TEST_F(FaultyRouter, TwoLostCloseRequestsLeaveTheRouterFree)
 {
     for (bool by_user : {true, false}) {
         SCOPED_TRACE(by_user ? "closed by the user" : "dropped on a refusal");
         fresh();
         open_quietly();
         ASSERT_TRUE(held());
-        script.lose_in = {{is(T_CLOSE_REQUEST)}};
+        script.lose_in = {{is(T_CLOSE_REQUEST), 1}, {is(T_CLOSE_REQUEST), 2}};
         if (by_user) {
             highstate_close_router();
         } else {
@@ -1270,7 +1269,7 @@ TEST_F(FaultyRouter, OneLostCloseRequestLeavesTheRouterFree)
             run_until([] { return !fake_host_errors().empty(); });
         }
         run_until([] { return false; });
-        EXPECT_GE(script.lose_in[0].seen, 2) << "close requests sent";
+        EXPECT_GE(script.lose_in[0].seen, 3) << "close requests sent";
         EXPECT_FALSE(held());
     }
 }
