@@ -1,6 +1,6 @@
 // The protocol engine's internals, shared by its operation modules (discovery,
-// table transfer, router administration, firmware download). Not for the
-// front ends: they use highstate.h.
+// table transfer, accounting walk, router administration, firmware
+// download). Not for the front ends: they use highstate.h.
 //
 // One context record, `highstate`, holds the one operation that runs. What
 // the operation waits for is a typed continuation: one slot per kind of
@@ -58,12 +58,8 @@ constexpr int HIGHSTATE_NO_TIMER = -1;      // a timer slot that holds nothing o
 // may take seconds, so before the first sample of a kind its reply is
 // awaited three seconds, and never less than one.
 constexpr int HIGHSTATE_REPLY_KINDS = 8;
-constexpr RttLimits HIGHSTATE_REPLY_RTO = {
-    3000,  // initial_ms
-    1000,  // floor_ms
-    8000,  // ceiling_ms
-    500,   // margin_ms: a repeat may be handled again
-};
+// Initial, floor, ceiling and margin (a repeat may be handled again), ms:
+constexpr RttLimits HIGHSTATE_REPLY_RTO = {3000, 1000, 8000, 500};
 
 // Continuations of the awaited replies.
 typedef void (*HighstateEntryFn)(void* record);  // GET_ENTRY_REPLY: a new record, the receiver's
