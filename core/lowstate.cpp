@@ -18,6 +18,7 @@ struct RetransmissionCopy {
     int length = 0;
     uint32_t destination = 0;
     int transmissions = 0;  // retransmissions made so far (0 after the first send)
+    int tries_left = 0;     // transmissions still to come before the give-up
     uint32_t sent_at = 0;   // the clock (fine ticks) of its first transmission
 };
 
@@ -40,7 +41,6 @@ struct Lowstate {
     RetransmissionCopy copy;           // the message that awaits its acknowledgement
     uint16_t last_received = 0;        // last sequence number delivered
     int timer = UDP_NO_TIMER;          // slot of the retransmission timer (fine tick)
-    int give_up_timer = UDP_NO_TIMER;  // slot of the give-up timer (tick)
     LowstateReceiveCallback receive = nullptr;
     ErrorCallback error = nullptr;
     LowstateAckCallback ack = nullptr;
@@ -81,8 +81,6 @@ void stop_retransmission()
 {
     udp_stop_fine_timer(layer.timer);
     layer.timer = UDP_NO_TIMER;
-    udp_stop_timer(layer.give_up_timer);
-    layer.give_up_timer = UDP_NO_TIMER;
 }
 
 void back_to_idle()
@@ -127,34 +125,29 @@ void estimate_for(uint32_t address)
     }
 }
 
-// The repeat and give-up timers of a message about to be awaited. Without
-// them it could neither be repeated nor given up: it is refused as busy
-// before anything is sent (false).
-bool start_timers(int* timer, int* give_up)
+// The repeat timer of a message about to be awaited. Without it the message
+// could neither be repeated nor given up: it is refused as busy before
+// anything is sent (UDP_NO_TIMER).
+int start_timer()
 {
-    *timer = udp_start_fine_timer(lowstate_retransmit, rtt_timeout_fine(layer.rtt));
-    *give_up = udp_start_timer(lowstate_give_up, GIVE_UP_TICKS);
-    if (*timer != UDP_NO_TIMER && *give_up != UDP_NO_TIMER)
-        return true;
-    udp_stop_fine_timer(*timer);
-    udp_stop_timer(*give_up);
-    report(LOWSTATE_BUSY);
-    return false;
+    int timer = udp_start_fine_timer(lowstate_retransmit, rtt_timeout_fine(layer.rtt));
+    if (timer == UDP_NO_TIMER)
+        report(LOWSTATE_BUSY);
+    return timer;
 }
 
-// Sends the held copy and awaits its acknowledgement with the timers just
-// started; a failed send frees them again. The send counter, or -1.
-int transmit_copy(int timer, int give_up)
+// Sends the held copy and awaits its acknowledgement with the timer just
+// started; a failed send frees it again. The send counter, or -1.
+int transmit_copy(int timer)
 {
     int result = udp_send(layer.copy.destination, layer.copy.datagram, size_t(layer.copy.length));
     if (result != 0) {
         udp_stop_fine_timer(timer);
-        udp_stop_timer(give_up);
         report(result);
         return -1;
     }
     layer.timer = timer;
-    layer.give_up_timer = give_up;
+    layer.copy.tries_left = LOWSTATE_TRIES - 1;
     layer.state = SendState::awaiting_ack;
     return int(layer.counter);
 }
@@ -163,9 +156,8 @@ int send_acknowledged(uint32_t address, uint16_t code, const void* data, int len
                       LowstateAckCallback ack)
 {
     estimate_for(address);
-    int timer = UDP_NO_TIMER;
-    int give_up = UDP_NO_TIMER;
-    if (!start_timers(&timer, &give_up))
+    int timer = start_timer();
+    if (timer == UDP_NO_TIMER)
         return -1;
     // 1 to 65535 and round again: 0 would ask for no acknowledgement.
     layer.counter = layer.counter % 0xFFFF + 1;
@@ -179,7 +171,7 @@ int send_acknowledged(uint32_t address, uint16_t code, const void* data, int len
     layer.log_next = (layer.log_next + 1) % LOWSTATE_LOG;
     layer.copy.sent_at = udp_fine_clock();
     layer.ack = ack;
-    return transmit_copy(timer, give_up);
+    return transmit_copy(timer);
 }
 
 // Serial order of 16-bit numbers: `number` came before `last` when it is at
@@ -412,16 +404,15 @@ int lowstate_resend(int counter, LowstateAckCallback ack)
         report(LOWSTATE_BUSY);
         return -1;
     }
-    int timer = UDP_NO_TIMER;
-    int give_up = UDP_NO_TIMER;
-    if (!start_timers(&timer, &give_up))
+    int timer = start_timer();
+    if (timer == UDP_NO_TIMER)
         return -1;
     // A repeat: its acknowledgement is no sample of the router's time.
     layer.copy.transmissions++;
     if (SentRecord* r = newest_record())
         r->transmissions++;
     layer.ack = ack;
-    return transmit_copy(timer, give_up);
+    return transmit_copy(timer);
 }
 
 int lowstate_awaiting_ack()
@@ -464,27 +455,22 @@ void lowstate_retransmit()
     layer.timer = UDP_NO_TIMER;
     if (layer.state != SendState::awaiting_ack)
         return;
+    // The give-up counts tries, not time: a message that starts from a
+    // time-out backed off by the losses before it (Karn keeps it until a
+    // message goes out once) gets as many as any other, and with the
+    // time-out's ceiling the last one ends within fifteen seconds.
+    if (layer.copy.tries_left-- > 0) {
+        rtt_back_off(&layer.rtt, LOWSTATE_RTO);
+        // The slot just left is free, so there is always one here.
+        layer.timer = udp_start_fine_timer(lowstate_retransmit, rtt_timeout_fine(layer.rtt));
+    }
+    if (layer.timer == UDP_NO_TIMER) {
+        back_to_idle();
+        report(LOWSTATE_NO_ACK);
+        return;
+    }
     layer.copy.transmissions++;
     if (SentRecord* r = newest_record())
         r->transmissions++;
     udp_send(layer.copy.destination, layer.copy.datagram, size_t(layer.copy.length));
-    // The router is slower than thought, or the network lost the message:
-    // either way the next repeat waits twice as long, up to
-    // LOWSTATE_BACKOFF_MS (or the time this router was found to take):
-    // within the give-up's twelve ticks a lossy network then gets seven or
-    // eight tries instead of five.
-    RttLimits backoff = LOWSTATE_RTO;
-    backoff.ceiling_ms = std::max(LOWSTATE_BACKOFF_MS, layer.rtt.rto_ms);
-    rtt_back_off(&layer.rtt, backoff);
-    // Without a slot there are no more repeats; the give-up still ends the wait.
-    layer.timer = udp_start_fine_timer(lowstate_retransmit, rtt_timeout_fine(layer.rtt));
-}
-
-void lowstate_give_up()
-{
-    layer.give_up_timer = UDP_NO_TIMER;
-    if (layer.state != SendState::awaiting_ack)
-        return;
-    back_to_idle();
-    report(LOWSTATE_NO_ACK);
 }
