@@ -9,7 +9,8 @@
 // acknowledgement time and its deviation from the messages this router
 // acknowledged the first time they went out (lowstate_rtt.h), repeats after
 // that time plus four deviations, doubling the wait on every repeat, and
-// gives up when the last of LOWSTATE_TRIES transmissions is overdue. A
+// gives up when the last of at least LOWSTATE_TRIES transmissions, made over
+// at least LOWSTATE_GIVE_UP_MS, is overdue. A
 // router that answers quickly sees no duplicate on a network that loses
 // nothing, a slow one few, and a dead router is noticed within fifteen
 // seconds.
@@ -19,7 +20,6 @@
 // LOWSTATE_BUSY 8999, or the errno of a failed send.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 #include "lowstate_rtt.h"
@@ -34,9 +34,8 @@ constexpr int LOWSTATE_HEADER = 4;       // bytes before the payload
 
 // Acknowledgement: code 0xFF00, sequence 0, payload the acknowledged number.
 constexpr uint16_t LOWSTATE_ACK_CODE = 0xFF00;
-constexpr uint16_t LOWSTATE_ACK_CLASS =
-    0xFF00;                             // any code with this high byte is an acknowledgement
-constexpr int LOWSTATE_ACK_LENGTH = 6;  // bytes of a whole acknowledgement
+constexpr uint16_t LOWSTATE_ACK_CLASS = 0xFF00;  // any code of this high byte acknowledges
+constexpr int LOWSTATE_ACK_LENGTH = 6;           // bytes of a whole acknowledgement
 
 // Retransmission time-out of the acknowledged layer. Before the router's
 // first acknowledgement a second comes well after any healthy router's
@@ -50,8 +49,9 @@ constexpr RttLimits LOWSTATE_RTO = {
     2000,  // ceiling_ms
     250,   // margin_ms
 };
-constexpr int LOWSTATE_TRIES = 7;  // transmissions of a message before LOWSTATE_NO_ACK
-constexpr int LOWSTATE_LOG = 16;   // recent acknowledged messages whose acknowledgements are known
+constexpr int LOWSTATE_TRIES = 7;  // transmissions of a message at least, before LOWSTATE_NO_ACK
+constexpr int32_t LOWSTATE_GIVE_UP_MS = 12000;  // and repeats at least this long
+constexpr int LOWSTATE_LOG = 16;  // recent acknowledged messages whose acknowledgements are known
 
 // A delivered datagram, or the acknowledgement of an acknowledged send.
 // `data` is null when `length` is 0; it lives in the endpoint's receive
@@ -147,15 +147,3 @@ int lowstate_resend(int counter, LowstateAckCallback ack);
 
 // The acknowledgement estimate of the router the last message went to.
 const RttEstimate& lowstate_rtt();
-
-// The endpoint's receive function. While connected, also while a message
-// awaits its acknowledgement, a numbered datagram
-// from the router whose number is at most half the number space behind the
-// last one delivered (16-bit serial order, so the order survives the
-// router's counter passing 65535), or is that last number itself, is a
-// duplicate: acknowledged, not delivered. A copy of a message already handled
-// would otherwise be handled twice.
-void lowstate_receive(uint32_t sender, const uint8_t* data, int length);
-
-// The retransmission timer's function (fine tick): the time-out expired.
-void lowstate_retransmit();

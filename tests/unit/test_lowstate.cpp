@@ -306,7 +306,8 @@ TEST_F(AckLayer, AfterLossesTheBackOffStaysUntilAMessageGoesOutOnce)
 // backed-off time-out (Karn keeps it until a message goes out once), and
 // still gets through when all but its last try are lost; so does a message
 // asked again under its own number. A silent router is given up after those
-// tries, within fifteen seconds whatever the time-out.
+// tries and at least twelve seconds (a router known to answer fast gets
+// more tries in them), within fifteen seconds whatever the time-out.
 TEST_F(AckLayer, EveryMessageGetsAsManyTriesWhateverItsTimeOut)
 {
     constexpr int tries = LOWSTATE_TRIES;
@@ -315,8 +316,10 @@ TEST_F(AckLayer, EveryMessageGetsAsManyTriesWhateverItsTimeOut)
         int messages;  // acknowledged at once before ...
         int lost;      // ... one whose first transmissions are lost
         bool again;    // the message then is that one asked again
-    } cases[] = {{"nothing", 0, -1, false},     {"a fast router", 10, 0, false},
-                 {"repeats", 10, 3, false},     {"many repeats", 0, tries - 1, false},
+    } cases[] = {{"nothing", 0, -1, false},
+                 {"a fast router", 10, 0, false},
+                 {"repeats", 10, 3, false},
+                 {"many repeats", 0, tries - 1, false},
                  {"its own repeats", 0, 3, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.before);
@@ -330,9 +333,14 @@ TEST_F(AckLayer, EveryMessageGetsAsManyTriesWhateverItsTimeOut)
                 ASSERT_EQ(exchange(0, c.lost), c.lost + 1);
             }
             int fine = 0;
-            EXPECT_EQ(exchange(0, silent ? 1000 : tries - 1, &fine, c.again), tries);
+            int sent = exchange(0, silent ? 1000 : tries - 1, &fine, c.again);
+            // A router known to answer fast gets one more in its twelve seconds.
+            EXPECT_EQ(sent, silent && c.messages > 0 && c.lost == 0 ? tries + 1 : tries);
             EXPECT_EQ(errors, silent ? std::vector<int>{LOWSTATE_NO_ACK} : std::vector<int>{});
             EXPECT_LE(fine * UDP_FINE_TICK_MS, 15000);
+            if (silent) {
+                EXPECT_GE(fine * UDP_FINE_TICK_MS, 12000);
+            }
         }
     }
 }
@@ -533,7 +541,7 @@ TEST_F(AckLayer, AwaitingAckIsToldFromTheSendUntilItsEnd)
     lowstate_answered(seq(2));
     EXPECT_EQ(lowstate_awaiting_ack(), 0) << "answered";
     ASSERT_EQ(send_acked(test_net_router_ip(1)), 3);
-    fake_host_tick(12);
+    fake_host_tick(15);
     EXPECT_EQ(errors, std::vector<int>{LOWSTATE_NO_ACK});
     EXPECT_EQ(lowstate_awaiting_ack(), 0) << "given up";
     ASSERT_EQ(send_acked(test_net_router_ip(1)), 4);
