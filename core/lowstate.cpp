@@ -4,21 +4,19 @@
 #include "lowstate.h"
 
 #include <algorithm>
-#include <random>
 #include <cstring>
+#include <random>
+#include <vector>
 
 #include "udp.h"
 
 namespace {
 
-enum class SendState { idle, awaiting_ack };
-
 struct RetransmissionCopy {
-    uint8_t* datagram = nullptr;  // header and payload, from udp_alloc
-    int length = 0;
+    std::vector<uint8_t> datagram;  // header and payload
     uint32_t destination = 0;
-    int transmissions = 0;  // retransmissions made so far (0 after the first send)
-    uint32_t sent_at = 0;   // the clock (fine ticks) of its first transmission
+    int tries_left = 0;    // transmissions still owed to it before the give-up
+    uint32_t sent_at = 0;  // the clock (fine ticks) of its first transmission in this wait
 };
 
 // One acknowledged message of the recent past: an acknowledgement that
@@ -32,15 +30,14 @@ struct SentRecord {
 };
 
 struct Lowstate {
-    SendState state = SendState::idle;
+    bool awaiting = false;  // an acknowledged message awaits its acknowledgement
     int connected = 0;
-    uint32_t router = 0;               // the connected router, 0 when none
-    uint32_t counter = 0;              // the last number used (1 .. 65535), raised before every
-                                       // acknowledged send
-    RetransmissionCopy copy;           // the message that awaits its acknowledgement
-    uint16_t last_received = 0;        // last sequence number delivered
-    int timer = UDP_NO_TIMER;          // slot of the retransmission timer (fine tick)
-    int give_up_timer = UDP_NO_TIMER;  // slot of the give-up timer (tick)
+    uint32_t router = 0;         // the connected router, 0 when none
+    uint32_t counter = 0;        // the last number used (1 .. 65535), raised before every
+                                 // acknowledged send
+    RetransmissionCopy copy;     // the message that awaits its acknowledgement
+    uint16_t last_received = 0;  // last sequence number delivered
+    int timer = UDP_NO_TIMER;    // slot of the retransmission timer (fine tick)
     LowstateReceiveCallback receive = nullptr;
     ErrorCallback error = nullptr;
     LowstateAckCallback ack = nullptr;
@@ -55,6 +52,8 @@ struct Lowstate {
 
 Lowstate layer;
 
+void lowstate_retransmit();
+
 uint16_t get_u16(const uint8_t* p)
 {
     return uint16_t(p[0] << 8 | p[1]);
@@ -66,51 +65,41 @@ void put_u16(uint8_t* p, uint16_t value)
     p[1] = uint8_t(value);
 }
 
-bool is_ack_class(uint16_t code)
-{
-    return (code & 0xFF00) == LOWSTATE_ACK_CLASS;
-}
-
 void report(int code)
 {
     if (layer.error != nullptr)
         layer.error(code);
 }
 
-void stop_retransmission()
+void back_to_idle()
 {
     udp_stop_fine_timer(layer.timer);
     layer.timer = UDP_NO_TIMER;
-    udp_stop_timer(layer.give_up_timer);
-    layer.give_up_timer = UDP_NO_TIMER;
+    layer.awaiting = false;
 }
 
-void back_to_idle()
-{
-    stop_retransmission();
-    layer.state = SendState::idle;
-}
-
-// Header and payload in new memory of exactly the datagram's length.
-uint8_t* frame(uint16_t code, uint16_t sequence, const void* data, int length)
+std::vector<uint8_t> frame(uint16_t code, uint16_t sequence, const void* data, int length)
 {
     int payload = (data != nullptr && length > 0) ? length : 0;
-    auto* datagram = static_cast<uint8_t*>(udp_alloc(size_t(LOWSTATE_HEADER + payload)));
-    put_u16(datagram + LOWSTATE_OFF_CODE, code);
-    put_u16(datagram + LOWSTATE_OFF_SEQ, sequence);
+    std::vector<uint8_t> datagram(size_t(LOWSTATE_HEADER + payload));
+    put_u16(&datagram[LOWSTATE_OFF_CODE], code);
+    put_u16(&datagram[LOWSTATE_OFF_SEQ], sequence);
     if (payload > 0)
-        std::memcpy(datagram + LOWSTATE_OFF_PAYLOAD, data, size_t(payload));
+        std::memcpy(&datagram[LOWSTATE_OFF_PAYLOAD], data, size_t(payload));
     return datagram;
+}
+
+int send_copy()
+{
+    return udp_send(layer.copy.destination, layer.copy.datagram.data(), layer.copy.datagram.size());
 }
 
 // A plain message leaves the retransmission copy alone, so an outstanding
 // acknowledged one keeps being retransmitted and can still be acknowledged.
 int send_plain(uint32_t address, uint16_t code, const void* data, int length)
 {
-    int payload = (data != nullptr && length > 0) ? length : 0;
-    uint8_t* datagram = frame(code, 0, data, length);
-    int result = udp_send(address, datagram, size_t(LOWSTATE_HEADER + payload));
-    udp_free(datagram);
+    std::vector<uint8_t> datagram = frame(code, 0, data, length);
+    int result = udp_send(address, datagram.data(), datagram.size());
     if (result != 0) {
         report(result);
         return -1;
@@ -127,35 +116,31 @@ void estimate_for(uint32_t address)
     }
 }
 
-// The repeat and give-up timers of a message about to be awaited. Without
-// them it could neither be repeated nor given up: it is refused as busy
-// before anything is sent (false).
-bool start_timers(int* timer, int* give_up)
+// The repeat timer of a message about to be awaited. Without it the message
+// could neither be repeated nor given up: it is refused as busy before
+// anything is sent (UDP_NO_TIMER).
+int start_timer()
 {
-    *timer = udp_start_fine_timer(lowstate_retransmit, rtt_timeout_fine(layer.rtt));
-    *give_up = udp_start_timer(lowstate_give_up, GIVE_UP_TICKS);
-    if (*timer != UDP_NO_TIMER && *give_up != UDP_NO_TIMER)
-        return true;
-    udp_stop_fine_timer(*timer);
-    udp_stop_timer(*give_up);
-    report(LOWSTATE_BUSY);
-    return false;
+    int timer = udp_start_fine_timer(lowstate_retransmit, rtt_timeout_fine(layer.rtt));
+    if (timer == UDP_NO_TIMER)
+        report(LOWSTATE_BUSY);
+    return timer;
 }
 
-// Sends the held copy and awaits its acknowledgement with the timers just
-// started; a failed send frees them again. The send counter, or -1.
-int transmit_copy(int timer, int give_up)
+// Sends the held copy and awaits its acknowledgement with the timer just
+// started; a failed send frees it again. The send counter, or -1.
+int transmit_copy(int timer)
 {
-    int result = udp_send(layer.copy.destination, layer.copy.datagram, size_t(layer.copy.length));
+    int result = send_copy();
     if (result != 0) {
         udp_stop_fine_timer(timer);
-        udp_stop_timer(give_up);
         report(result);
         return -1;
     }
     layer.timer = timer;
-    layer.give_up_timer = give_up;
-    layer.state = SendState::awaiting_ack;
+    layer.copy.tries_left = LOWSTATE_TRIES - 1;
+    layer.copy.sent_at = udp_fine_clock();
+    layer.awaiting = true;
     return int(layer.counter);
 }
 
@@ -163,23 +148,17 @@ int send_acknowledged(uint32_t address, uint16_t code, const void* data, int len
                       LowstateAckCallback ack)
 {
     estimate_for(address);
-    int timer = UDP_NO_TIMER;
-    int give_up = UDP_NO_TIMER;
-    if (!start_timers(&timer, &give_up))
+    int timer = start_timer();
+    if (timer == UDP_NO_TIMER)
         return -1;
     // 1 to 65535 and round again: 0 would ask for no acknowledgement.
     layer.counter = layer.counter % 0xFFFF + 1;
-    int payload = (data != nullptr && length > 0) ? length : 0;
-    udp_free(layer.copy.datagram);
     layer.copy.datagram = frame(code, uint16_t(layer.counter), data, length);
-    layer.copy.length = LOWSTATE_HEADER + payload;
     layer.copy.destination = address;
-    layer.copy.transmissions = 0;
     layer.log[layer.log_next] = SentRecord{layer.counter, address, 1, 0, 0};
     layer.log_next = (layer.log_next + 1) % LOWSTATE_LOG;
-    layer.copy.sent_at = udp_fine_clock();
     layer.ack = ack;
-    return transmit_copy(timer, give_up);
+    return transmit_copy(timer);
 }
 
 // Serial order of 16-bit numbers: `number` came before `last` when it is at
@@ -191,17 +170,27 @@ bool is_older(uint16_t number, uint16_t last)
     return behind != 0 && behind <= 0x8000;
 }
 
-// 0 is never a number in use: nothing has been received yet.
+// A number the router used before in this connection: the last one
+// delivered or older (0 is never a number in use: nothing received yet).
+bool seen(uint16_t sequence)
+{
+    return layer.last_received != 0 &&
+           (sequence == layer.last_received || is_older(sequence, layer.last_received));
+}
+
+// While connected, also while a message awaits its acknowledgement, a
+// numbered datagram from the router with a number it used before is a
+// duplicate: acknowledged, not delivered, or a copy of a message already
+// handled would be handled twice.
 bool is_stale(uint32_t sender, uint16_t sequence)
 {
-    return layer.connected && sender == layer.router && sequence != 0 && layer.last_received != 0 &&
-           (sequence == layer.last_received || is_older(sequence, layer.last_received));
+    return layer.connected && sender == layer.router && sequence != 0 && seen(sequence);
 }
 
 SentRecord* record_of(uint32_t counter)
 {
     for (SentRecord& r : layer.log) {
-        if (r.counter != 0 && r.counter == counter)
+        if (counter != 0 && r.counter == counter)
             return &r;
     }
     return nullptr;
@@ -215,13 +204,10 @@ SentRecord* newest_record()
 // Every acknowledgement from the router a recent message went to, awaited
 // or late: a router acknowledges each arrival, so more acknowledgements
 // than transmissions show a network that brings datagrams twice.
-void log_ack(uint32_t sender, const uint8_t* data, int length)
+void log_ack(uint32_t sender, uint16_t number)
 {
-    if (data == nullptr || length < 2)
-        return;
-    uint16_t number = get_u16(data);
     for (SentRecord& r : layer.log) {
-        if (r.counter == 0 || uint16_t(r.counter) != number || r.destination != sender)
+        if (r.counter == 0 || r.counter != number || r.destination != sender)
             continue;
         uint32_t now = udp_fine_clock();
         if (++r.acks == 1)
@@ -234,26 +220,35 @@ void log_ack(uint32_t sender, const uint8_t* data, int length)
     }
 }
 
-// A number the router has not used yet in this connection: neither the last
-// one delivered nor older than it.
-bool is_fresh(uint16_t sequence)
+void take_ack(uint32_t sender, uint16_t code, uint16_t sequence, const uint8_t* data, int length)
 {
-    return layer.last_received == 0 ||
-           (sequence != layer.last_received && !is_older(sequence, layer.last_received));
+    // The acknowledged number is the 2-byte payload; anything shorter
+    // acknowledges nothing.
+    if (data == nullptr || length < 2)
+        return;
+    uint16_t number = get_u16(data);
+    log_ack(sender, number);
+    if (!layer.awaiting || number != layer.counter || sender != layer.copy.destination)
+        return;
+    // Only a message that went out once tells how long this router takes:
+    // the acknowledgement of a repeat may answer any copy.
+    if (newest_record()->transmissions == 1)
+        rtt_sample(&layer.rtt, LOWSTATE_RTO, rtt_elapsed_ms(layer.copy.sent_at, udp_fine_clock()));
+    back_to_idle();
+    if (layer.ack != nullptr)
+        layer.ack(sender, code, sequence, data, length);
 }
 
 // The connected router's numbered reply to the awaited message: its arrival
 // shows that the message arrived, whatever became of the acknowledgement.
 bool answers_awaited(uint32_t sender, uint16_t code, uint16_t sequence)
 {
-    return layer.answer_check != nullptr && sender == layer.copy.destination &&
-           is_fresh(sequence) && layer.answer_check(sender, code) != 0;
+    return layer.answer_check != nullptr && sender == layer.copy.destination && !seen(sequence) &&
+           layer.answer_check(sender, code) != 0;
 }
 
 void deliver(uint32_t sender, uint16_t code, uint16_t sequence, const uint8_t* data, int length)
 {
-    if (is_ack_class(code))
-        return;
     if (is_stale(sender, sequence))
         return;
     if (layer.receive != nullptr)
@@ -264,33 +259,15 @@ void deliver(uint32_t sender, uint16_t code, uint16_t sequence, const uint8_t* d
 
 void await_ack(uint32_t sender, uint16_t code, uint16_t sequence, const uint8_t* data, int length)
 {
-    if (is_ack_class(code)) {
-        // The acknowledged number is the 2-byte payload; anything shorter
-        // acknowledges nothing.
-        if (data == nullptr || length < 2)
-            return;
-        if (uint32_t(get_u16(data)) != layer.counter || sender != layer.copy.destination)
-            return;
-        // Only a message that went out once tells how long this router takes:
-        // the acknowledgement of a repeat may answer any copy.
-        if (layer.copy.transmissions == 0)
-            rtt_sample(&layer.rtt, LOWSTATE_RTO,
-                       rtt_elapsed_ms(layer.copy.sent_at, udp_fine_clock()));
-        back_to_idle();
-        if (layer.ack != nullptr)
-            layer.ack(sender, code, sequence, data, length);
-        return;
-    }
     if (layer.connected && sender == layer.router && sequence != 0) {
         // A copy of a message already handled says nothing new, and ends
         // nothing: it is acknowledged and dropped as it is while idle.
-        if (is_stale(sender, sequence))
+        if (seen(sequence))
             return;
-        if (answers_awaited(sender, code, sequence)) {
+        if (answers_awaited(sender, code, sequence))
             deliver(sender, code, sequence, data, length);
-            return;
-        }
-        report(LOWSTATE_UNEXPECTED_REQUEST);
+        else
+            report(LOWSTATE_UNEXPECTED_REQUEST);
         return;
     }
     if (layer.receive != nullptr)
@@ -307,6 +284,61 @@ bool acknowledges(uint32_t sender)
     return partner == 0 || sender == partner;
 }
 
+void lowstate_receive(uint32_t sender, const uint8_t* data, int length)
+{
+    // Without a whole header there is neither a code nor a number to trust.
+    if (data == nullptr || length < LOWSTATE_HEADER)
+        return;
+    uint16_t code = get_u16(data + LOWSTATE_OFF_CODE);
+    uint16_t sequence = get_u16(data + LOWSTATE_OFF_SEQ);
+    const uint8_t* payload = length > LOWSTATE_HEADER ? data + LOWSTATE_OFF_PAYLOAD : nullptr;
+    int payload_length = length - LOWSTATE_HEADER;
+
+    if (sequence != 0 && acknowledges(sender)) {
+        uint8_t ack[LOWSTATE_ACK_LENGTH];
+        put_u16(ack + LOWSTATE_OFF_CODE, LOWSTATE_ACK_CODE);
+        put_u16(ack + LOWSTATE_OFF_SEQ, 0);
+        put_u16(ack + LOWSTATE_OFF_PAYLOAD, sequence);
+        int result = udp_send(sender, ack, sizeof ack);
+        if (result != 0)
+            report(result);
+    }
+
+    if ((code & 0xFF00) == LOWSTATE_ACK_CLASS)
+        take_ack(sender, code, sequence, payload, payload_length);
+    else if (!layer.awaiting)
+        deliver(sender, code, sequence, payload, payload_length);
+    else
+        await_ack(sender, code, sequence, payload, payload_length);
+}
+
+void lowstate_retransmit()
+{
+    // The slot is free again the moment the timer fires; keeping its number
+    // would let a later stop cancel whichever timer takes it next.
+    layer.timer = UDP_NO_TIMER;
+    if (!layer.awaiting)
+        return;
+    // The give-up owes every message LOWSTATE_TRIES, also one that starts
+    // from a time-out backed off by the losses before it (Karn keeps it until
+    // a message goes out once), and as many more as fit in
+    // LOWSTATE_GIVE_UP_MS when the router answers fast; with the time-out's
+    // ceiling the last one ends within fifteen seconds.
+    if (layer.copy.tries_left-- > 0 ||
+        rtt_elapsed_ms(layer.copy.sent_at, udp_fine_clock()) < LOWSTATE_GIVE_UP_MS) {
+        rtt_back_off(&layer.rtt, LOWSTATE_RTO);
+        // The slot just left is free, so there is always one here.
+        layer.timer = udp_start_fine_timer(lowstate_retransmit, rtt_timeout_fine(layer.rtt));
+    }
+    if (layer.timer == UDP_NO_TIMER) {
+        back_to_idle();
+        report(LOWSTATE_NO_ACK);
+        return;
+    }
+    newest_record()->transmissions++;
+    send_copy();
+}
+
 }  // namespace
 
 int lowstate_init(uint16_t port, LowstateReceiveCallback receive, ErrorCallback error)
@@ -314,7 +346,6 @@ int lowstate_init(uint16_t port, LowstateReceiveCallback receive, ErrorCallback 
     int result = udp_open(lowstate_receive, port);
     if (result != 0)
         return result;
-    udp_free(layer.copy.datagram);
     layer = Lowstate{};
     // Each run numbers from its own start: a router that keeps its reply to
     // a repeated request would take the previous run's first request, with
@@ -330,7 +361,7 @@ int lowstate_send(uint32_t address, uint16_t code, const void* data, int length,
 {
     if (!want_ack)
         return send_plain(address, code, data, length);
-    if (layer.state == SendState::awaiting_ack) {
+    if (layer.awaiting) {
         report(LOWSTATE_BUSY);
         return -1;
     }
@@ -366,15 +397,14 @@ void lowstate_set_answer_check(LowstateAnswerCheck check)
 
 void lowstate_answered(int counter)
 {
-    if (layer.state != SendState::awaiting_ack || counter <= 0 ||
-        uint32_t(counter) != layer.counter)
-        return;
-    back_to_idle();
+    if (layer.awaiting && counter > 0 && uint32_t(counter) == layer.counter)
+        back_to_idle();
 }
 
 int lowstate_transmissions()
 {
-    return layer.copy.datagram != nullptr ? layer.copy.transmissions + 1 : 0;
+    const SentRecord* r = newest_record();
+    return r != nullptr ? r->transmissions : 0;
 }
 
 int lowstate_acknowledgements()
@@ -406,85 +436,22 @@ const RttEstimate& lowstate_rtt()
 
 int lowstate_resend(int counter, LowstateAckCallback ack)
 {
-    if (layer.copy.datagram == nullptr || counter <= 0 || uint32_t(counter) != layer.counter)
+    if (layer.copy.datagram.empty() || counter <= 0 || uint32_t(counter) != layer.counter)
         return 0;
-    if (layer.state != SendState::idle) {
+    if (layer.awaiting) {
         report(LOWSTATE_BUSY);
         return -1;
     }
-    int timer = UDP_NO_TIMER;
-    int give_up = UDP_NO_TIMER;
-    if (!start_timers(&timer, &give_up))
+    int timer = start_timer();
+    if (timer == UDP_NO_TIMER)
         return -1;
     // A repeat: its acknowledgement is no sample of the router's time.
-    layer.copy.transmissions++;
-    if (SentRecord* r = newest_record())
-        r->transmissions++;
+    newest_record()->transmissions++;
     layer.ack = ack;
-    return transmit_copy(timer, give_up);
+    return transmit_copy(timer);
 }
 
 int lowstate_awaiting_ack()
 {
-    return layer.state == SendState::awaiting_ack ? 1 : 0;
-}
-
-void lowstate_receive(uint32_t sender, const uint8_t* data, int length)
-{
-    // Without a whole header there is neither a code nor a number to trust.
-    if (data == nullptr || length < LOWSTATE_HEADER)
-        return;
-    uint16_t code = get_u16(data + LOWSTATE_OFF_CODE);
-    uint16_t sequence = get_u16(data + LOWSTATE_OFF_SEQ);
-    const uint8_t* payload = length > LOWSTATE_HEADER ? data + LOWSTATE_OFF_PAYLOAD : nullptr;
-    int payload_length = length - LOWSTATE_HEADER;
-
-    if (sequence != 0 && acknowledges(sender)) {
-        uint8_t ack[LOWSTATE_ACK_LENGTH];
-        put_u16(ack + LOWSTATE_OFF_CODE, LOWSTATE_ACK_CODE);
-        put_u16(ack + LOWSTATE_OFF_SEQ, 0);
-        put_u16(ack + LOWSTATE_OFF_PAYLOAD, sequence);
-        int result = udp_send(sender, ack, sizeof ack);
-        if (result != 0)
-            report(result);
-    }
-
-    if (is_ack_class(code))
-        log_ack(sender, payload, payload_length);
-    if (layer.state == SendState::idle)
-        deliver(sender, code, sequence, payload, payload_length);
-    else
-        await_ack(sender, code, sequence, payload, payload_length);
-}
-
-void lowstate_retransmit()
-{
-    // The slot is free again the moment the timer fires; keeping its number
-    // would let a later stop cancel whichever timer takes it next.
-    layer.timer = UDP_NO_TIMER;
-    if (layer.state != SendState::awaiting_ack)
-        return;
-    layer.copy.transmissions++;
-    if (SentRecord* r = newest_record())
-        r->transmissions++;
-    udp_send(layer.copy.destination, layer.copy.datagram, size_t(layer.copy.length));
-    // The router is slower than thought, or the network lost the message:
-    // either way the next repeat waits twice as long, up to
-    // LOWSTATE_BACKOFF_MS (or the time this router was found to take):
-    // within the give-up's twelve ticks a lossy network then gets seven or
-    // eight tries instead of five.
-    RttLimits backoff = LOWSTATE_RTO;
-    backoff.ceiling_ms = std::max(LOWSTATE_BACKOFF_MS, layer.rtt.rto_ms);
-    rtt_back_off(&layer.rtt, backoff);
-    // Without a slot there are no more repeats; the give-up still ends the wait.
-    layer.timer = udp_start_fine_timer(lowstate_retransmit, rtt_timeout_fine(layer.rtt));
-}
-
-void lowstate_give_up()
-{
-    layer.give_up_timer = UDP_NO_TIMER;
-    if (layer.state != SendState::awaiting_ack)
-        return;
-    back_to_idle();
-    report(LOWSTATE_NO_ACK);
+    return layer.awaiting ? 1 : 0;
 }

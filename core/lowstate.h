@@ -9,16 +9,17 @@
 // acknowledgement time and its deviation from the messages this router
 // acknowledged the first time they went out (lowstate_rtt.h), repeats after
 // that time plus four deviations, doubling the wait on every repeat, and
-// gives up on the twelfth tick after the first send. A router that answers
-// quickly sees no duplicate on a network that loses nothing, a slow one few,
-// and the bound within which a dead router is noticed stays twelve ticks.
+// gives up when the last of at least LOWSTATE_TRIES transmissions, made over
+// at least LOWSTATE_GIVE_UP_MS, is overdue. A
+// router that answers quickly sees no duplicate on a network that loses
+// nothing, a slow one few, and a dead router is noticed within fifteen
+// seconds.
 //
 // At most one acknowledged message is outstanding at any time. Error codes
 // (records.h): LOWSTATE_UNEXPECTED_REQUEST 8777, LOWSTATE_NO_ACK 8888,
 // LOWSTATE_BUSY 8999, or the errno of a failed send.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 #include "lowstate_rtt.h"
@@ -33,25 +34,24 @@ constexpr int LOWSTATE_HEADER = 4;       // bytes before the payload
 
 // Acknowledgement: code 0xFF00, sequence 0, payload the acknowledged number.
 constexpr uint16_t LOWSTATE_ACK_CODE = 0xFF00;
-constexpr uint16_t LOWSTATE_ACK_CLASS =
-    0xFF00;                             // any code with this high byte is an acknowledgement
-constexpr int LOWSTATE_ACK_LENGTH = 6;  // bytes of a whole acknowledgement
+constexpr uint16_t LOWSTATE_ACK_CLASS = 0xFF00;  // any code of this high byte acknowledges
+constexpr int LOWSTATE_ACK_LENGTH = 6;           // bytes of a whole acknowledgement
 
 // Retransmission time-out of the acknowledged layer. Before the router's
 // first acknowledgement a second comes well after any healthy router's
 // answer; the floor leaves a router acknowledging at once (measured as 0)
 // room for a busy moment, the margin gives a steady router as much above
-// its own time, and the ceiling keeps the repeats at most four ticks apart,
-// as routers are promised.
+// its own time, and the ceiling bounds the give-up: LOWSTATE_TRIES waits of
+// at most two seconds.
 constexpr RttLimits LOWSTATE_RTO = {
     1000,  // initial_ms
     250,   // floor_ms
-    4000,  // ceiling_ms
+    2000,  // ceiling_ms
     250,   // margin_ms
 };
-constexpr int32_t LOWSTATE_BACKOFF_MS = 2000;  // repeats back off to this, or to the learned time
-constexpr int LOWSTATE_LOG = 16;   // recent acknowledged messages whose acknowledgements are known
-constexpr int GIVE_UP_TICKS = 11;  // timer count of the give-up: LOWSTATE_NO_ACK on the 12th tick
+constexpr int LOWSTATE_TRIES = 7;  // transmissions of a message at least, before LOWSTATE_NO_ACK
+constexpr int32_t LOWSTATE_GIVE_UP_MS = 12000;  // and repeats at least this long
+constexpr int LOWSTATE_LOG = 16;  // recent acknowledged messages whose acknowledgements are known
 
 // A delivered datagram, or the acknowledgement of an acknowledged send.
 // `data` is null when `length` is 0; it lives in the endpoint's receive
@@ -147,17 +147,3 @@ int lowstate_resend(int counter, LowstateAckCallback ack);
 
 // The acknowledgement estimate of the router the last message went to.
 const RttEstimate& lowstate_rtt();
-
-// The endpoint's receive function. While connected, also while a message
-// awaits its acknowledgement, a numbered datagram
-// from the router whose number is at most half the number space behind the
-// last one delivered (16-bit serial order, so the order survives the
-// router's counter passing 65535), or is that last number itself, is a
-// duplicate: acknowledged, not delivered. A copy of a message already handled
-// would otherwise be handled twice.
-void lowstate_receive(uint32_t sender, const uint8_t* data, int length);
-
-// The retransmission timer's function (fine tick): the time-out expired.
-void lowstate_retransmit();
-// The give-up timer's function (tick).
-void lowstate_give_up();

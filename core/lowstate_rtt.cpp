@@ -1,6 +1,7 @@
 // The round-trip estimate: RFC 6298's arithmetic in whole milliseconds.
 #include "lowstate_rtt.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "udp.h"
@@ -9,11 +10,7 @@ namespace {
 
 int32_t clamp(int32_t ms, const RttLimits& limits)
 {
-    if (ms < limits.floor_ms)
-        ms = limits.floor_ms;
-    if (ms > limits.ceiling_ms)
-        ms = limits.ceiling_ms;
-    return ms;
+    return std::max(limits.floor_ms, std::min(ms, limits.ceiling_ms));
 }
 
 // The time-out the samples give (the initial one without samples).

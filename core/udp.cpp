@@ -4,15 +4,11 @@
 #include "udp.h"
 
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
 
 #include "host.h"
 #include "myutil.h"
 #include "records.h"
 #include "udp_socket.h"
-
-uint32_t my_ip_addr = 0;
 
 namespace {
 
@@ -29,11 +25,13 @@ struct QueuedDatagram {
 };
 
 struct Endpoint {
-    bool open = false;                          // open for the rest of the run
-    UdpReceiveFunction receive = nullptr;       // gets every accepted datagram
-    uint32_t source_filter = 0;                 // 0: anyone; else only this sender
-    uint8_t buffer[UDP_RECEIVE_BUFFER];         // the datagram being handed on
-    QueuedDatagram queue[UDP_QUEUE_DATAGRAMS];  // ring, oldest at `head`
+    bool open = false;                     // open for the rest of the run
+    uint32_t own_address = 0;              // this host's: its own broadcasts come back
+    UdpReceiveFunction receive = nullptr;  // gets every accepted datagram
+    uint32_t source_filter = 0;            // 0: anyone; else only this sender
+    // A ring, oldest at `head`. A datagram handed on stays in its place
+    // until the next call fills the queue again.
+    QueuedDatagram queue[UDP_QUEUE_DATAGRAMS];
     int head = 0;
     int queued = 0;
     TimerSlot timers[UDP_TIMER_SLOTS];
@@ -59,36 +57,68 @@ void fill_queue()
     }
 }
 
-// The oldest queued datagram, moved into the receive buffer. The filters
-// are applied only now: a datagram handed on before may have changed them.
-bool take_next(uint32_t* sender, int* length)
-{
-    if (endpoint.queued == 0)
-        return false;
-    const QueuedDatagram& slot = endpoint.queue[endpoint.head];
-    *sender = slot.sender;
-    *length = slot.length;
-    std::memcpy(endpoint.buffer, slot.data, size_t(slot.length));
-    endpoint.head = (endpoint.head + 1) % UDP_QUEUE_DATAGRAMS;
-    endpoint.queued--;
-    return true;
-}
-
+// The filters are applied only when a datagram is handed on: one handed on
+// before may have changed them.
 bool accepted(uint32_t sender)
 {
     if (endpoint.source_filter != 0 && sender != endpoint.source_filter)
         return false;
-    if (endpoint.receive == nullptr)
-        return false;
-    return sender != my_ip_addr;
+    return sender != endpoint.own_address;
+}
+
+int start_in(TimerSlot* slots, int count, UdpTimerFunction function, int ticks)
+{
+    for (int i = 0; i < count; i++) {
+        if (slots[i].function == nullptr) {
+            slots[i] = TimerSlot{ticks, function};
+            return i;
+        }
+    }
+    return UDP_NO_TIMER;
+}
+
+void stop_in(TimerSlot* slots, int count, int slot)
+{
+    if (slot >= 0 && slot < count)
+        slots[slot] = TimerSlot{0, nullptr};
+}
+
+void tick_in(TimerSlot* slots, int count)
+{
+    for (int i = 0; i < count; i++) {
+        TimerSlot& slot = slots[i];
+        if (slot.ticks > 0) {
+            slot.ticks--;
+        } else if (slot.ticks < 0) {
+            slot = TimerSlot{0, nullptr};
+        } else if (slot.function != nullptr) {
+            UdpTimerFunction function = slot.function;
+            slot.function = nullptr;
+            function();
+        }
+    }
+}
+
+// The host calls the fine tick once more when a fine timer waits for it.
+void arm_fine_tick()
+{
+    if (endpoint.fine_armed)
+        return;
+    for (const TimerSlot& slot : endpoint.fine_timers) {
+        if (slot.function != nullptr) {
+            endpoint.fine_armed = true;
+            main_add_fine_timer(udp_fine_tick, UDP_FINE_TICK_MS);
+            return;
+        }
+    }
 }
 
 }  // namespace
 
 int udp_open(UdpReceiveFunction receive, uint16_t port)
 {
-    my_ip_addr = myutil_get_my_ip();
-    if (my_ip_addr == 0)
+    endpoint.own_address = myutil_get_my_ip();
+    if (endpoint.own_address == 0)
         return UDP_NO_OWN_ADDRESS;
 
     // Opened once per run; a second open replaces the first socket.
@@ -118,18 +148,17 @@ int udp_open(UdpReceiveFunction receive, uint16_t port)
 
 void udp_read()
 {
-    if (!endpoint.open)
-        return;
     fill_queue();
-    uint32_t sender = 0;
-    int length = 0;
-    while (take_next(&sender, &length)) {
+    while (endpoint.queued > 0) {
+        const QueuedDatagram& slot = endpoint.queue[endpoint.head];
+        endpoint.head = (endpoint.head + 1) % UDP_QUEUE_DATAGRAMS;
+        endpoint.queued--;
         // A dropped datagram does not use up the call.
-        if (!accepted(sender))
+        if (!accepted(slot.sender))
             continue;
         // Set before the hand-over: the receive function may end the program.
         udp_socket_set_pending(endpoint.queued > 0);
-        endpoint.receive(sender, endpoint.buffer, length);
+        endpoint.receive(slot.sender, slot.data, slot.length);
         return;
     }
     udp_socket_set_pending(0);
@@ -142,49 +171,10 @@ int udp_send(uint32_t address, const void* data, size_t length)
     return udp_socket_send(address, data, length);
 }
 
-uint32_t udp_bind(uint32_t address)
+void udp_bind(uint32_t address)
 {
     endpoint.source_filter = address;
-    return address;
 }
-
-namespace {
-
-int start_in(TimerSlot* slots, int count, UdpTimerFunction function, int ticks)
-{
-    for (int i = 0; i < count; i++) {
-        if (slots[i].function == nullptr) {
-            slots[i] = TimerSlot{ticks, function};
-            return i;
-        }
-    }
-    return UDP_NO_TIMER;
-}
-
-void stop_in(TimerSlot* slots, int count, int slot)
-{
-    if (slot < 0 || slot >= count)
-        return;
-    slots[slot] = TimerSlot{0, nullptr};
-}
-
-void tick_in(TimerSlot* slots, int count)
-{
-    for (int i = 0; i < count; i++) {
-        TimerSlot& slot = slots[i];
-        if (slot.ticks > 0) {
-            slot.ticks--;
-        } else if (slot.ticks < 0) {
-            slot = TimerSlot{0, nullptr};
-        } else if (slot.function != nullptr) {
-            UdpTimerFunction function = slot.function;
-            slot.function = nullptr;
-            function();
-        }
-    }
-}
-
-}  // namespace
 
 int udp_start_timer(UdpTimerFunction function, int ticks)
 {
@@ -205,24 +195,6 @@ void udp_timer_tick()
         endpoint.fine_clock = at_least;
     tick_in(endpoint.timers, UDP_TIMER_SLOTS);
 }
-
-namespace {
-
-// The host calls the fine tick once more when a fine timer waits for it.
-void arm_fine_tick()
-{
-    if (endpoint.fine_armed)
-        return;
-    for (const TimerSlot& slot : endpoint.fine_timers) {
-        if (slot.function != nullptr) {
-            endpoint.fine_armed = true;
-            main_add_fine_timer(udp_fine_tick, UDP_FINE_TICK_MS);
-            return;
-        }
-    }
-}
-
-}  // namespace
 
 int udp_start_fine_timer(UdpTimerFunction function, int fine_ticks)
 {
@@ -247,14 +219,4 @@ void udp_fine_tick()
 uint32_t udp_fine_clock()
 {
     return endpoint.fine_clock;
-}
-
-void* udp_alloc(size_t size)
-{
-    return myutil_malloc(size);
-}
-
-void udp_free(void* pointer)
-{
-    std::free(pointer);
 }

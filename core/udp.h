@@ -23,15 +23,12 @@ constexpr int UDP_FINE_TICK_MS = 50;  // milliseconds between two calls of udp_f
 constexpr int UDP_FINE_PER_TICK = 1000 / UDP_FINE_TICK_MS;  // fine ticks in one tick
 constexpr int UDP_FINE_SLOTS = 4;  // one-shot fine timers that can be pending at once
 
-// Called for every accepted datagram. `data` lives in the endpoint's one
-// receive buffer and is overwritten by the next datagram.
+// Called for every accepted datagram. `data` lives in the endpoint's queue
+// and is overwritten by a later datagram.
 typedef void (*UdpReceiveFunction)(uint32_t sender, const uint8_t* data, int length);
 
 // A timer's function; it runs inside the tick and may start and stop timers.
 typedef void (*UdpTimerFunction)();
-
-// This host's address, stored by udp_open.
-extern uint32_t my_ip_addr;
 
 // Opens the endpoint on `port` (the same port is used at the peer), registers
 // the socket's watched descriptor and the 1-second tick with the host and
@@ -54,8 +51,8 @@ void udp_read();
 int udp_send(uint32_t address, const void* data, size_t length);
 
 // Source filter: only datagrams from `address` are accepted; 0 accepts
-// everyone. Returns `address`.
-uint32_t udp_bind(uint32_t address);
+// everyone.
+void udp_bind(uint32_t address);
 
 // Starts a one-shot timer that fires on the (ticks+1)-th tick from now.
 // Returns its slot (0 .. UDP_TIMER_SLOTS-1), or UDP_NO_TIMER when all are taken.
@@ -79,7 +76,3 @@ void udp_fine_tick();
 // the back end measures (a router's acknowledgement and reply times) is a
 // difference of two readings, so a test drives it with virtual fine ticks.
 uint32_t udp_fine_clock();
-
-// Zeroed memory from myutil_malloc (never null); released with udp_free.
-void* udp_alloc(size_t size);
-void udp_free(void* pointer);

@@ -64,7 +64,7 @@ uint32_t subnet_mask()
 bool in_subnet(uint32_t address)
 {
     uint32_t mask = subnet_mask();
-    return (address & mask) == (my_ip_addr & mask);
+    return (address & mask) == (myutil_get_my_ip() & mask);
 }
 
 bool is_broadcast(uint32_t address)
@@ -156,9 +156,9 @@ int udp_socket_send(uint32_t address, const void* data, size_t length)
         return ENETUNREACH;
     const auto* bytes = static_cast<const uint8_t*>(data);
     std::vector<uint8_t> datagram(bytes, bytes + length);
-    to_peers(my_ip_addr, address, n.port, datagram, nullptr);
-    if (is_broadcast(address) || address == my_ip_addr)
-        to_workstation(my_ip_addr, datagram);
+    to_peers(myutil_get_my_ip(), address, n.port, datagram, nullptr);
+    if (is_broadcast(address) || address == myutil_get_my_ip())
+        to_workstation(myutil_get_my_ip(), datagram);
     return 0;
 }
 
@@ -187,7 +187,7 @@ bool FakeUdpPeer::send_to(uint32_t address, const std::vector<uint8_t>& bytes, u
         return false;
     to_peers(address_, address, port, bytes, this);
     FakeNetwork& n = network();
-    if (n.open && port == n.port && (address == my_ip_addr || is_broadcast(address)))
+    if (n.open && port == n.port && (address == myutil_get_my_ip() || is_broadcast(address)))
         to_workstation(address_, bytes);
     return true;
 }

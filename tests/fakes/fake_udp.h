@@ -3,7 +3,7 @@
 // time, so the endpoint's own rules, the acknowledged layer and the engine
 // run unchanged, without namespaces or privileges, in virtual time.
 //
-// The workstation is the endpoint (its address is my_ip_addr, as udp_open
+// The workstation is the endpoint (its address is myutil_get_my_ip(), as udp_open
 // found it); routers are FakeUdpPeer objects with addresses of their own.
 // The network is the workstation's subnet (myutil's netmask):
 //   - a datagram to a peer's address reaches that peer; one to the subnet's

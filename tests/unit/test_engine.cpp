@@ -556,16 +556,16 @@ TEST_F(Engine, AnsweredOpenLeavesNoTimeoutBehind)
     EXPECT_TRUE(errors().empty());
 }
 
-TEST_F(Engine, UnacknowledgedOpenFailsOnTheTwelfthTick)
+TEST_F(Engine, UnacknowledgedOpenFailsOnTheFourteenthTick)
 {
     ASSERT_GT(highstate_open_router(on_open, ip1()), 0);
-    fake_host_tick(11);
+    fake_host_tick(13);
     EXPECT_TRUE(errors().empty());
     fake_host_tick(1);
     EXPECT_EQ(errors(), (std::vector<int>{LOWSTATE_NO_ACK}));
     EXPECT_EQ(highstate_get_state(), HIGHSTATE_IDLE);
     // The first transmission and repeats after one, two, two, two, two and
-    // two seconds.
+    // two seconds; the give-up two seconds after the last.
     EXPECT_EQ(count_of(*r1, T_OPEN_REQUEST), 7);
     EXPECT_TRUE(seen().opens.empty());
 }

@@ -111,16 +111,21 @@ protected:
     // `delay` fine ticks later and loses the first `lose` of them. Returns
     // how often it went out; `fine` (may be null) gets the fine ticks until
     // the acknowledgement ended the wait.
-    int exchange(int delay, int lose = 0, int* fine_out = nullptr)
+    int exchange(int delay, int lose = 0, int* fine_out = nullptr, bool again = false)
     {
-        int counter = send_acked(test_net_router_ip(1));
+        int counter = again ? last_ : send_acked(test_net_router_ip(1));
+        if (again) {
+            EXPECT_EQ(lowstate_resend(seq(counter), on_ack), seq(counter));
+        }
         EXPECT_GT(counter, 0);
         int sent = 0;
         std::vector<int> ack_at;
         int fine = 0;
-        for (; fine <= 12 * UDP_FINE_PER_TICK; fine++) {
+        for (; fine <= 16 * UDP_FINE_PER_TICK; fine++) {
             if (fine > 0)
                 fake_host_fine_tick(1);
+            if (fine > 0 && fine % UDP_FINE_PER_TICK == 0)
+                fake_host_tick_callback()();
             for (size_t i = r1->drain(0).size(); i > 0; i--) {
                 if (++sent > lose)
                     ack_at.push_back(fine + delay);
@@ -147,12 +152,14 @@ protected:
             return counter;
         if (base_ == 0)
             base_ = counter;
-        return (counter - base_ + 0xFFFF) % 0xFFFF + 1;
+        last_ = (counter - base_ + 0xFFFF) % 0xFFFF + 1;
+        return last_;
     }
 
     // The number the k-th numbered send of the test carries (from 1).
     uint16_t seq(int k) const { return uint16_t((base_ - 1 + k - 1) % 0xFFFF + 1); }
     int base_ = 0;
+    int last_ = 0;  // the ordinal of the last numbered send
 
     std::unique_ptr<FakeUdpPeer> r1 = std::make_unique<FakeUdpPeer>(test_net_router_ip(1));
     std::unique_ptr<FakeUdpPeer> r2 = std::make_unique<FakeUdpPeer>(test_net_router_ip(2));
@@ -208,9 +215,10 @@ TEST_F(AckLayer, PlainSendCarriesSequenceZeroAndAwaitsNothing)
 
 // Without an acknowledgement from a router never measured, the message is
 // repeated after one second, then every two seconds (the back-off stops
-// there), and given up on the twelfth tick; a fine timer fires on the fine
-// tick after its count, so each wait is a fine tick longer.
-TEST_F(AckLayer, UnacknowledgedMessageIsRepeatedWithADoublingTimeOutAndFailsOnTwelve)
+// there), and given up when the last of its tries is two seconds overdue; a
+// fine timer fires on the fine tick after its count, so each wait is a fine
+// tick longer.
+TEST_F(AckLayer, UnacknowledgedMessageIsRepeatedWithADoublingTimeOutThenGivenUp)
 {
     ASSERT_EQ(send_acked(test_net_router_ip(1)), 1);
     ASSERT_EQ(fake_host_fine_ms(), UDP_FINE_TICK_MS);
@@ -218,25 +226,23 @@ TEST_F(AckLayer, UnacknowledgedMessageIsRepeatedWithADoublingTimeOutAndFailsOnTw
     ASSERT_EQ(first, test_frame(0x0102, seq(1), PAYLOAD));
     constexpr int second = 1000 / UDP_FINE_TICK_MS;
     std::vector<int> repeats_at;
-    for (int at = second + 1; at <= 12 * UDP_FINE_PER_TICK; at += 2 * second + 1)
+    int at = second + 1;
+    for (int repeat = 1; repeat < LOWSTATE_TRIES; repeat++, at += 2 * second + 1)
         repeats_at.push_back(at);
-    ASSERT_EQ(repeats_at.size(), 6u);
+    const int give_up_at = at;
+    ASSERT_EQ(give_up_at * UDP_FINE_TICK_MS, 13350);
     std::vector<int> repeated;
-    int fine_now = 0;
-    for (int tick = 1; tick <= 12; tick++) {
-        for (int fine = 1; fine <= UDP_FINE_PER_TICK; fine++) {
-            fake_host_fine_tick(1);
-            ++fine_now;
-            for (const TestDatagram& d : r1->drain(20)) {
-                EXPECT_EQ(d.bytes, first) << "fine tick " << fine_now;
-                repeated.push_back(fine_now);
-            }
+    for (int fine = 1; fine <= 15 * UDP_FINE_PER_TICK; fine++) {
+        fake_host_fine_tick(1);
+        if (fine % UDP_FINE_PER_TICK == 0)
+            fake_host_tick_callback()();
+        for (const TestDatagram& d : r1->drain(20)) {
+            EXPECT_EQ(d.bytes, first) << "fine tick " << fine;
+            repeated.push_back(fine);
         }
-        ASSERT_TRUE(errors.empty()) << "tick " << tick;
-        ASSERT_NE(fake_host_tick_callback(), nullptr);
-        fake_host_tick_callback()();
-        EXPECT_EQ(errors, tick < 12 ? std::vector<int>{} : std::vector<int>{LOWSTATE_NO_ACK})
-            << "tick " << tick;
+        EXPECT_EQ(errors,
+                  fine < give_up_at ? std::vector<int>{} : std::vector<int>{LOWSTATE_NO_ACK})
+            << "fine tick " << fine;
     }
     EXPECT_EQ(repeated, repeats_at);
     // Idle again: no more transmissions, and a new message is accepted.
@@ -288,11 +294,55 @@ TEST_F(AckLayer, AfterLossesTheBackOffStaysUntilAMessageGoesOutOnce)
     for (int message = 0; message < 10; message++)
         ASSERT_EQ(exchange(0), 1);
     EXPECT_EQ(exchange(0, 3), 4);
-    EXPECT_EQ(lowstate_rtt().rto_ms, LOWSTATE_BACKOFF_MS);
+    EXPECT_EQ(lowstate_rtt().rto_ms, LOWSTATE_RTO.ceiling_ms);
     EXPECT_EQ(exchange(0), 1);
     int fine = 0;
     EXPECT_EQ(exchange(0, 1, &fine), 2);
     EXPECT_LE(fine * UDP_FINE_TICK_MS, 300);
+}
+
+// Every message gets as many tries as a fresh one, whatever time-out it
+// starts from: the one after a message that needed repeats starts from the
+// backed-off time-out (Karn keeps it until a message goes out once), and
+// still gets through when all but its last try are lost; so does a message
+// asked again under its own number. A silent router is given up after those
+// tries and at least twelve seconds (a router known to answer fast gets
+// more tries in them), within fifteen seconds whatever the time-out.
+TEST_F(AckLayer, EveryMessageGetsAsManyTriesWhateverItsTimeOut)
+{
+    constexpr int tries = LOWSTATE_TRIES;
+    const struct {
+        const char* before;
+        int messages;  // acknowledged at once before ...
+        int lost;      // ... one whose first transmissions are lost
+        bool again;    // the message then is that one asked again
+    } cases[] = {{"nothing", 0, -1, false},
+                 {"a fast router", 10, 0, false},
+                 {"repeats", 10, 3, false},
+                 {"many repeats", 0, tries - 1, false},
+                 {"its own repeats", 0, 3, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        for (bool silent : {false, true}) {
+            ASSERT_EQ(lowstate_init(TEST_NET_PORT, on_receive, on_error), 0);
+            base_ = 0;
+            errors.clear();
+            for (int message = 0; message < c.messages; message++)
+                ASSERT_EQ(exchange(0), 1);
+            if (c.lost >= 0) {
+                ASSERT_EQ(exchange(0, c.lost), c.lost + 1);
+            }
+            int fine = 0;
+            int sent = exchange(0, silent ? 1000 : tries - 1, &fine, c.again);
+            // A router known to answer fast gets one more in its twelve seconds.
+            EXPECT_EQ(sent, silent && c.messages > 0 && c.lost == 0 ? tries + 1 : tries);
+            EXPECT_EQ(errors, silent ? std::vector<int>{LOWSTATE_NO_ACK} : std::vector<int>{});
+            EXPECT_LE(fine * UDP_FINE_TICK_MS, 15000);
+            if (silent) {
+                EXPECT_GE(fine * UDP_FINE_TICK_MS, 12000);
+            }
+        }
+    }
 }
 
 // A router that answered at once turns slow (0.3 s): its acknowledgement of
@@ -491,7 +541,7 @@ TEST_F(AckLayer, AwaitingAckIsToldFromTheSendUntilItsEnd)
     lowstate_answered(seq(2));
     EXPECT_EQ(lowstate_awaiting_ack(), 0) << "answered";
     ASSERT_EQ(send_acked(test_net_router_ip(1)), 3);
-    fake_host_tick(12);
+    fake_host_tick(15);
     EXPECT_EQ(errors, std::vector<int>{LOWSTATE_NO_ACK});
     EXPECT_EQ(lowstate_awaiting_ack(), 0) << "given up";
     ASSERT_EQ(send_acked(test_net_router_ip(1)), 4);
@@ -756,17 +806,17 @@ TEST_F(AckLayer, DroppingTheConnectionStopsTheRetransmissionTimer)
     // The new message keeps its own schedule, from the time-out the repeat
     // doubled to two seconds, where it stays: a repeat on every second tick
     // from the third (each two seconds and a fine tick after the one
-    // before), failure on its twelfth tick; the first message's timer adds
-    // nothing.
-    for (int tick = 1; tick <= 12; tick++) {
+    // before), failure when the last of its tries is overdue; the first
+    // message's timer adds nothing.
+    for (int tick = 1; tick <= 15; tick++) {
         fake_host_tick(1);
-        size_t expected = (tick == 3 || tick == 5 || tick == 7 || tick == 9 || tick == 11) ? 1 : 0;
+        size_t expected = tick % 2 == 1 && tick >= 3 && tick <= 13 ? 1 : 0;
         std::vector<TestDatagram> sent = r1->drain(20);
         ASSERT_EQ(sent.size(), expected) << "tick " << tick;
         if (expected) {
             EXPECT_EQ(sent[0].bytes, second);
         }
-        EXPECT_EQ(errors.size(), tick < 12 ? 0u : 1u) << "tick " << tick;
+        EXPECT_EQ(errors.size(), tick < 15 ? 0u : 1u) << "tick " << tick;
     }
 }
 
@@ -779,30 +829,30 @@ void other_timer()
 TEST_F(AckLayer, AFiredRetransmissionTimerCannotCancelTheTimerThatTakesItsSlot)
 {
     ASSERT_EQ(send_acked(test_net_router_ip(1)), 1);
-    fake_host_tick(12);
+    fake_host_tick(15);
     ASSERT_EQ(errors, std::vector<int>{LOWSTATE_NO_ACK});
     other_timer_fired = 0;
-    int slot = udp_start_timer(other_timer, 1);
+    int slot = udp_start_fine_timer(other_timer, 1);
     ASSERT_NE(slot, UDP_NO_TIMER);
     lowstate_set_connect_state(0, 1, 0);  // what the engine's error path does
-    fake_host_tick(2);
+    fake_host_fine_tick(3);
     EXPECT_EQ(other_timer_fired, 1);
 }
 
 TEST_F(AckLayer, NoFreeTimerRefusesTheSendAsBusyAndSendsNothing)
 {
     std::vector<int> slots;
-    for (int i = 0; i < UDP_TIMER_SLOTS; i++)
-        slots.push_back(udp_start_timer(other_timer, 100));
-    ASSERT_EQ(slots.back(), UDP_TIMER_SLOTS - 1);
+    for (int i = 0; i < UDP_FINE_SLOTS; i++)
+        slots.push_back(udp_start_fine_timer(other_timer, 100));
+    ASSERT_EQ(slots.back(), UDP_FINE_SLOTS - 1);
     EXPECT_EQ(send_acked(test_net_router_ip(1)), -1);
     EXPECT_EQ(errors, std::vector<int>{LOWSTATE_BUSY});
     EXPECT_TRUE(r1->quiet());
-    udp_stop_timer(slots[3]);
+    udp_stop_fine_timer(slots[3]);
     EXPECT_EQ(send_acked(test_net_router_ip(1)), 1);  // the refused one took no number
     EXPECT_EQ(test_frame_sequence(next_at(*r1)), seq(1));
     for (int s : slots)
-        udp_stop_timer(s);
+        udp_stop_fine_timer(s);
 }
 
 TEST_F(AckLayer, FailedSendReportsItsErrnoAndLeavesTheLayerIdle)

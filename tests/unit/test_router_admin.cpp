@@ -877,18 +877,18 @@ TEST_F(RouterAdmin, ResetWhoseRequestCannotBeSentEndsAtOnce)
     EXPECT_EQ(highstate_get_state(), HIGHSTATE_OPENING);
     EXPECT_TRUE(r1->quiet());
     const Bytes open = expect(*r2, T_OPEN_REQUEST).bytes;
-    for (int tick = 1; tick <= 12; ++tick) {
+    for (int tick = 1; tick <= 14; ++tick) {
         fake_host_tick(1);
         std::vector<TestDatagram> at2 = r2->drain();
         std::vector<TestDatagram> at1 = r1->drain();
         // Repeats after one second, then every two (each a fine tick more).
-        size_t repeats = tick % 2 == 0 ? 1 : 0;
+        size_t repeats = tick % 2 == 0 && tick <= 12 ? 1 : 0;
         ASSERT_EQ(at2.size(), repeats) << "tick " << tick;
         if (repeats) {
             EXPECT_EQ(at2[0].bytes, open) << "tick " << tick;
         }
         EXPECT_TRUE(at1.empty()) << "no scan for the reset router, tick " << tick;
-        EXPECT_EQ(errors().size(), tick < 12 ? 1u : 2u) << "tick " << tick;
+        EXPECT_EQ(errors().size(), tick < 14 ? 1u : 2u) << "tick " << tick;
     }
     EXPECT_EQ(errors(), (std::vector<int>{ENETDOWN, LOWSTATE_NO_ACK}));
     EXPECT_EQ(highstate_get_state(), HIGHSTATE_IDLE);

@@ -565,7 +565,7 @@ TEST_F(TableTransfer, AFailureEndsTheTableWriteWhereItStands)
             puts.note(expect_acked(T_PUT_ENTRY_REQUEST));
             puts.note(tick_acking(HIGHSTATE_REPLY_TICKS + 1));
         } else {
-            fake_host_tick(12);
+            fake_host_tick(14);
         }
         EXPECT_EQ(errors(), (std::vector<int>{c.error}));
         puts.note(r1->drain());
@@ -605,7 +605,7 @@ TEST_F(TableTransfer, AFailureInALaterTableEndsTheConfigurationWrite)
     TestDatagram filter = expect(*r1, T_PUT_ENTRY_REQUEST);  // never acknowledged
     EXPECT_EQ(test_frame_payload(filter.bytes).at(0), 0x0F);
     puts.note(filter);
-    fake_host_tick(12);
+    fake_host_tick(14);
     EXPECT_EQ(errors(), (std::vector<int>{LOWSTATE_NO_ACK}));
     puts.note(r1->drain());
     EXPECT_EQ(puts.bodies.size(), 3u);

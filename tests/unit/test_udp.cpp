@@ -59,7 +59,6 @@ protected:
 
 TEST_F(UdpEndpoint, OpenRegistersTheSocketAndAOneSecondTick)
 {
-    EXPECT_EQ(my_ip_addr, TEST_NET_WORKSTATION_IP);
     EXPECT_EQ(fake_udp_port(), TEST_NET_PORT);
     EXPECT_EQ(fake_host_register_calls(), 1);
     EXPECT_EQ(fake_host_socket_callback(), &udp_read);
@@ -154,14 +153,14 @@ TEST_F(UdpEndpoint, OwnBroadcastComingBackIsNotDelivered)
 
 TEST_F(UdpEndpoint, SourceFilterAcceptsOneRouterOnlyUntilCleared)
 {
-    EXPECT_EQ(udp_bind(test_net_router_ip(1)), test_net_router_ip(1));
+    udp_bind(test_net_router_ip(1));
     ASSERT_TRUE(r2.send_to(TEST_NET_WORKSTATION_IP, {2}));
     ASSERT_TRUE(r1.send_to(TEST_NET_WORKSTATION_IP, {1}));
     pump();
     ASSERT_EQ(arrivals.size(), 1u);
     EXPECT_EQ(arrivals[0].sender, test_net_router_ip(1));
 
-    EXPECT_EQ(udp_bind(0), 0u);
+    udp_bind(0);
     ASSERT_TRUE(r2.send_to(TEST_NET_WORKSTATION_IP, {2}));
     pump();
     ASSERT_EQ(arrivals.size(), 2u);
@@ -360,16 +359,6 @@ TEST_F(TickTimers, SlotsAreFilledLowestFirst)
     EXPECT_EQ(udp_start_timer(timer<1>, 9), 1);
     EXPECT_EQ(udp_start_timer(timer<1>, 9), 2);
     EXPECT_EQ(udp_start_timer(timer<1>, 9), 4);
-}
-
-TEST(UdpAlloc, GivesZeroedMemory)
-{
-    auto* block = static_cast<unsigned char*>(udp_alloc(64));
-    ASSERT_NE(block, nullptr);
-    for (int i = 0; i < 64; i++)
-        EXPECT_EQ(block[i], 0);
-    udp_free(block);
-    udp_free(nullptr);
 }
 
 // The fine timers keep the tick timers' rules in their own table: fire on
