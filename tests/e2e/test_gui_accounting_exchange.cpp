@@ -206,14 +206,20 @@ TEST_P(GuiAccountingExchange, SlowPlainReadThroughReorderingAndDuplicationShowsO
         const std::string text = saved_text(accounting);
         const std::vector<ShownLine> lines = shown_lines(text);
         ASSERT_EQ(lines.size(), size_t(LINES)) << text;
+        std::string wrong;
         for (int i = 0; i < LINES; ++i) {
             const ShownLine& line = lines[size_t(i)];
-            EXPECT_EQ(line.host, line_host(i)) << text;
             const std::vector<std::string> own = reported(i);
-            EXPECT_NE(std::find(own.begin(), own.end(), line.counters), own.end())
-                << "position " << i << " shows \"" << line.counters << "\"\n"
-                << text << peer_->log_text();
+            if (line.host == line_host(i) &&
+                std::find(own.begin(), own.end(), line.counters) != own.end())
+                continue;
+            wrong += "position " + std::to_string(i) + " (" + line.host + ") shows \"" +
+                     line.counters + "\"; the router reported for it:";
+            for (const std::string& counters : own)
+                wrong += " \"" + counters + "\"";
+            wrong += "\n";
         }
+        EXPECT_EQ(wrong, "") << text << peer_->log_text();
         EXPECT_EQ(text.find("Doubtful"), std::string::npos) << text;
         EXPECT_EQ(text.find("At Least"), std::string::npos) << text;
         ASSERT_TRUE(x().click_until_gone(accounting.x + accounting.width - CLOSE_FROM_RIGHT,
