@@ -342,9 +342,16 @@ TEST_F(TermInterrupts, LineMonitorEndedFromOutsideStopsTheMonitorAndClosesTheRou
         EXPECT_EQ(s.err().find("rror"), std::string::npos) << s.err();
         ASSERT_TRUE(peer->wait_event("r1", "closed station=10.77.0.1"));
         std::vector<PeerLogLine> stops = peer->requests(PeerLogLine::RX, CODE_LINEMON_STOP);
-        std::vector<PeerLogLine> closes = peer->datagrams(PeerLogLine::RX, CODE_CLOSE);
+        // The close goes out three times (two may be lost); the router logs
+        // the later ones after the first has freed it.
+        std::vector<PeerLogLine> closes;
+        for (int i = 0; i < 200 && closes.size() < 3; ++i) {
+            closes = peer->datagrams(PeerLogLine::RX, CODE_CLOSE);
+            if (closes.size() < 3)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         ASSERT_EQ(stops.size(), 1u);
-        ASSERT_EQ(closes.size(), 2u);  // the close goes out twice: one may be lost
+        ASSERT_EQ(closes.size(), 3u);
         std::string log = peer->log_text();
         EXPECT_LT(log.find(stops[0].raw), log.find(closes[0].raw)) << "stop, then close";
     }
