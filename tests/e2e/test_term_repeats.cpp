@@ -10,9 +10,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "firmware_fixture.h"
 
@@ -168,19 +170,28 @@ protected:
 
 // accounting -reset against a router whose datagrams leave late (each
 // exchange then outlasts the first retransmission time of a transport that
-// does not learn it): every counter is shown as the router held it, and
-// reset exactly once.
+// does not learn it), or whose acknowledgement leaves after its reply, with
+// counters or with nothing counted: every counter is shown as the router
+// held it, reset exactly once, and the run ends.
 TEST_P(TermRepeats, SlowAccountingResetOfALateRouterShowsAndResetsEachCounterOnce)
 {
     TERM_NETWORK_REQUIRE();
     struct Case {
         int lines;
         const char* late;
-    } cases[] = {{4, "send-transit 300"}, {20, "send-transit 50"}};
+        bool counted;
+    } cases[] = {{4, "send-transit 300", true}, {20, "send-transit 50", true},
+                 {4, "ack-late 50", true},      {4, "ack-late 50", false},
+                 {4, "ack-late 500", true},     {4, "ack-late 500", false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.lines) + " line targets, " + c.late);
+        SCOPED_TRACE(std::to_string(c.lines) + " line targets, " + c.late +
+                     (c.counted ? "" : ", nothing counted"));
         peers_.clear();
         SimRouter r = with_tables(router(1), 0, c.lines, 0, 0);
+        if (!c.counted) {
+            for (SimLine& l : r.lines)
+                std::fill(std::begin(l.counters), std::end(l.counters), 0u);
+        }
         r.knobs = {mode(), c.late};
         PeerProcess* peer = start_peer(1, {r});
         ASSERT_NE(peer, nullptr);
@@ -188,7 +199,7 @@ TEST_P(TermRepeats, SlowAccountingResetOfALateRouterShowsAndResetsEachCounterOnc
         ASSERT_EQ(s.wait_exit(SLOW_MS), 0) << s.err();
         std::vector<unsigned> expected;
         for (int i = 0; i < c.lines; ++i)
-            expected.push_back(unsigned(100 * (i + 1) + 1));
+            expected.push_back(c.counted ? unsigned(100 * (i + 1) + 1) : 0u);
         EXPECT_EQ(charges(s.out()), expected) << s.out();
         for (int i = 0; i < c.lines; ++i)
             EXPECT_EQ(events_equal(peer, "accounting reset position=" + std::to_string(i)), 1u)
