@@ -6,8 +6,8 @@
 #include "test_term_fixture.h"
 
 #include <sys/stat.h>
+#include <cctype>
 #include <csignal>
-#include <regex>
 #include <vector>
 #include <thread>
 #include <unistd.h>
@@ -153,12 +153,18 @@ TEST_F(TermMessages, SlowSilentLineMonitorSaysSoUntilReportsReturn)
         ASSERT_EQ(kill(peer->pid(), SIGSTOP), 0);
         // The seconds said so far, in order. The program wakes once a
         // second, and a wake-up a little late may step over one count.
-        const std::regex said(german ? "Seit ([0-9]+) Sekunden keine Meldung vom Router\n"
-                                     : "No report from the router for ([0-9]+) seconds\n");
+        const std::string lead = german ? "Seit " : "No report from the router for ";
+        const std::string trail = german ? " Sekunden keine Meldung vom Router\n" : " seconds\n";
         auto counts = [&](const std::string& text) {
             std::vector<int> seen;
-            for (std::sregex_iterator m(text.begin(), text.end(), said), e; m != e; ++m)
-                seen.push_back(std::stoi((*m)[1]));
+            for (size_t at = text.find(lead); at != std::string::npos;
+                 at = text.find(lead, at + 1)) {
+                size_t digits = at + lead.size(), end = digits;
+                while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
+                    ++end;
+                if (end > digits && text.compare(end, trail.size(), trail) == 0)
+                    seen.push_back(std::stoi(text.substr(digits, end - digits)));
+            }
             return seen;
         };
         std::vector<int> seen;
