@@ -197,10 +197,15 @@ void ASCIIMainLoop()
     bool idle = false;
     for (;;) {
         stop_and_continue();
-        if (int sig = ASCIIEndingSignal()) {
+        // The first ask to end a read and reset lets the reset under way
+        // bring its counters; a second ends at once.
+        const int waits = ASCIIEndWaits();
+        if (int sig = ASCIIEndingSignal(); sig != 0 && !waits) {
             ASCIIBreakOff(sig);
             break;
         }
+        if (ASCIIEndAskedByLine() && !waits)
+            ASCIIExit = 1;
         if (ASCIIExit)
             break;
         // The one-second tick is always in the list, so this wait is never

@@ -12,6 +12,7 @@
 #include "firmware_download.h"
 #include "globals.h"
 #include "printable.h"
+#include "run_end.h"
 #include "screen_line.h"
 #include "terminal.h"
 #include "texts.h"
@@ -60,7 +61,7 @@ std::optional<std::string> ASCIIReadKeyboard()
     case ASCIIKeyState::NONE:
         return std::nullopt;
     case ASCIIKeyState::END:
-        ASCIIExit = 1;
+        ASCIIAskEnd(true);
         return std::nullopt;
     case ASCIIKeyState::LINE:
         // Hidden typing showed no line end.
@@ -71,7 +72,7 @@ std::optional<std::string> ASCIIReadKeyboard()
     // While the router is being written, "quit" first asks whether to break
     // the write off (run_end).
     if (line == "quit" && ASCIIWriteUnderWay() == ASCIIWriteState::NONE)
-        ASCIIExit = 1;
+        ASCIIAskEnd(false);
     return line;
 }
 

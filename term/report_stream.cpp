@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "config_file.h"
 #include "globals.h"
 #include "host_services.h"
 #include "printable.h"
@@ -24,6 +25,38 @@ bool report_file_open()
     return ASCIIOutFile != stdout && ASCIIOutFile != stderr && ASCIIOutFile != nullptr;
 }
 
+// Says `format` with the name where output still works: standard error,
+// else standard output.
+void tell_anywhere(const char* format, const char* name)
+{
+    std::clearerr(stderr);
+    std::fprintf(stderr, format, name);
+    std::fflush(stderr);
+    if (std::ferror(stderr) == 0)
+        return;
+    std::clearerr(stdout);
+    std::fprintf(stdout, format, name);
+    std::fflush(stdout);
+}
+
+// What only the report held reached neither the report stream nor standard
+// error: it goes to a file of the user's own (mode 0600) where the
+// emergency copy goes.
+void save_held_elsewhere()
+{
+    SavedName saved{};
+    const std::string text = held;
+    auto write = [&text](std::FILE* out) {
+        return std::fputs(text.c_str(), out) >= 0 && std::fflush(out) == 0;
+    };
+    if (safe_file_save_shared(ASCII_HELD_REPORT_FILE, EarlierFile::Keep, CFG_EMERGENCY_KEEP_MAX,
+                              OtherPlace::Elsewhere, write, &saved)) {
+        tell_anywhere(ASCIIText(ASCII_T_REPORT_SAVED_TO), ASCIIPrintable(saved.path).c_str());
+        return;
+    }
+    tell_anywhere(ASCIIText(ASCII_T_REPORT_NOT_SAVED), ASCII_HELD_REPORT_FILE);
+}
+
 // A report that did not reach its stream fails the run, with one message
 // however often it is found. A closed pipe ("| head") is no failure of the
 // reports: its SIGPIPE ends the run. What only the report held still goes to
@@ -37,9 +70,14 @@ void stream_failed(int error)
     failed = true;
     if (held.empty())
         return;
+    std::clearerr(stderr);
     std::fputs(ASCIIText(ASCII_T_REPORT_ON_STDERR), stderr);
     std::fputs(held.c_str(), stderr);
     std::fflush(stderr);
+    // Standard error went with the terminal (a hang-up): the text must
+    // not be lost with it.
+    if (std::ferror(stderr) != 0)
+        save_held_elsewhere();
     held.clear();
     ASCIIExitStatus = 1;
 }

@@ -71,6 +71,20 @@ constexpr ASCIITwin ASCII_T_REPORT_ON_STDERR = {
     "Die Werte, die nicht geschrieben werden konnten, folgen:\n",
 };
 
+// Where what only the report held goes when neither the report stream nor
+// standard error takes it (the terminal went away), beside the emergency
+// copy; and what the user is told of it.
+constexpr const char* ASCII_HELD_REPORT_FILE = "/tmp/save.acc";
+constexpr ASCIITwin ASCII_T_REPORT_SAVED_TO = {
+    "The values that could not be written were saved to file %s\n",
+    "Die Werte, die nicht geschrieben werden konnten, wurden in der Datei %s gesichert\n",
+};
+constexpr ASCIITwin ASCII_T_REPORT_NOT_SAVED = {
+    "Error: the values that could not be written could not be saved to %s either\n",
+    "Fehler: die Werte, die nicht geschrieben werden konnten, konnten auch nicht in %s "
+    "gesichert werden\n",
+};
+
 // A read and reset walk did not finish: how far it came.
 constexpr ASCIITwin ASCII_T_WALK_BROKEN_OFF = {
     "Error: accounting broken off after %d of %d line targets; the counters shown have "
@@ -84,6 +98,15 @@ constexpr ASCIITwin ASCII_T_WALK_PENDING = {
     "The router may also have reset the counters of %s (%s); their values did not arrive\n",
     "Der Router hat moeglicherweise auch die Zaehler von %s (%s) zurueckgesetzt; ihre Werte "
     "kamen nicht an\n",
+};
+
+// The run was asked to end while the reply to a reset of counters was
+// awaited: it ends once that reply is in (or the router gave up).
+constexpr ASCIITwin ASCII_T_END_WAITS_FOR_RESET = {
+    "Waiting for the counters of %s (%s), which the router is resetting; interrupt again to "
+    "end at once and lose them\n",
+    "Warte auf die Zaehler von %s (%s), die der Router gerade zuruecksetzt; erneutes "
+    "Unterbrechen beendet sofort, und sie gehen verloren\n",
 };
 
 // A line target whose reset the router may have made twice: the values shown
