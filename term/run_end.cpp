@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "firmware_download.h"
 #include "globals.h"
 #include "highstate.h"
 #include "host_services.h"
@@ -51,6 +52,10 @@ void ASCIIReportUnfinishedWrite(int code)
         ASCIISavePartlyWritten();
         return;
     case ASCIIWriteState::CONFIGURATION:
+        if (code == STATUS_FIRMWARE_NOT_TAKEN && ASCIIReportDownloadAnswer()) {
+            ASCIISaveEmergencyCopy();
+            return;
+        }
         std::fputs(ASCIIDownloadLeftRouterReset(code)
                        ? ASCIIText(ASCII_T_RESET_WITHOUT_CONFIGURATION)
                        : ASCIIMsg("The router may be left without configuration\n",

@@ -214,6 +214,37 @@ constexpr ASCIITwin ASCII_T_FIRMWARE_NOT_TAKEN = {
     "die neue Firmware wurde nicht geladen\n",
 };
 
+// Why a firmware image is refused (after ": ").
+constexpr ASCIITwin ASCII_T_IMAGE_TOO_LARGE = {
+    "it is too large; a download can carry at most %ld bytes",
+    "sie ist zu gross; ein Download kann hoechstens %ld Bytes uebertragen",
+};
+constexpr ASCIITwin ASCII_T_IMAGE_TOO_SMALL = {
+    "it is smaller than the %ld bytes of a firmware image",
+    "sie ist kleiner als die %ld Bytes eines Firmware-Images",
+};
+constexpr ASCIITwin ASCII_T_IMAGE_FIFO = {"it is a FIFO, not a regular file",
+                                          "es ist ein FIFO, keine regulaere Datei"};
+constexpr ASCIITwin ASCII_T_IMAGE_DEVICE = {"it is a device, not a regular file",
+                                            "es ist ein Geraet, keine regulaere Datei"};
+constexpr ASCIITwin ASCII_T_IMAGE_NO_MARKER = {
+    "it is not a firmware image (its marker is missing)",
+    "sie ist kein Firmware-Image (die Kennung fehlt)",
+};
+constexpr ASCIITwin ASCII_T_IMAGE_NO_ROOM = {
+    "its patch area cannot hold the configuration",
+    "ihr Patchbereich kann die Konfiguration nicht aufnehmen",
+};
+
+// What the router answered after a download it did not take: its address,
+// firmware version and operating mode.
+constexpr ASCIITwin ASCII_T_DOWNLOAD_ANSWERED = {
+    "The router answers at %s with firmware %s, %s; whether it still holds its tables is not "
+    "known\n",
+    "Der Router antwortet unter %s mit Firmware %s, %s; ob er seine Tabellen noch hat, ist "
+    "nicht bekannt\n",
+};
+
 // A download that failed after the router dropped its tables.
 constexpr ASCIITwin ASCII_T_RESET_WITHOUT_CONFIGURATION = {
     "The router has been reset and is now without configuration\n",
