@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 #include "config_file.h"
 #include "globals.h"
@@ -16,6 +17,7 @@
 namespace {
 
 UserFile report_file;
+int stdout_error = 0;  // the system's reason of the last failed write to standard output
 bool to_file = false;  // the reports go to the file named with -f
 std::string held;      // what must reach the user, until the stream has it for certain
 bool failed = false;
@@ -63,6 +65,10 @@ void save_held_elsewhere()
 // standard error.
 void stream_failed(int error)
 {
+    // A write that the C library made on its own, while a report was
+    // written, failed first: its reason is the one kept.
+    if (error == 0 && ASCIIOutFile == stdout)
+        error = stdout_error;
     if (!failed && ASCIIEndingSignal() != SIGPIPE) {
         ASCIIReportWriteError(ASCIIReportStreamName(), error);
         ASCIIFail();
@@ -107,6 +113,46 @@ void commit_report_at_exit()
 }
 
 }  // namespace
+
+namespace {
+
+ssize_t stdout_write(void* /*cookie*/, const char* data, size_t size)
+{
+    size_t left = size;
+    while (left > 0) {
+        ssize_t n = ::write(STDOUT_FILENO, data, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            stdout_error = errno;
+            return -1;
+        }
+        data += n;
+        left -= static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(size);
+}
+
+}  // namespace
+
+void ASCIIWatchStandardOutput()
+{
+    static bool watching = false;
+    if (watching)
+        return;
+    cookie_io_functions_t functions{nullptr, stdout_write, nullptr, nullptr};
+    FILE* stream = fopencookie(nullptr, "w", functions);
+    if (stream == nullptr)
+        return;
+    std::setvbuf(stream, nullptr, isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF, BUFSIZ);
+    std::fflush(stdout);
+    FILE* old = stdout;
+    // Every report and echo of the program names stdout.
+    stdout = stream;
+    if (ASCIIOutFile == old)
+        ASCIIOutFile = stream;
+    watching = true;
+}
 
 const char* ASCIIReportStreamName()
 {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "callbacks.h"
 #include "firmware_download.h"
 #include "firmware_image.h"
 #include "globals.h"
@@ -147,9 +148,9 @@ std::string refusal_reason()
                       static_cast<long>(FIRMWARE_MIN_SIZE));
         return std::string(": ") + text;
     case FIRMWARE_PROBLEM_FIFO:
-        return std::string(": ") + ASCIIText(ASCII_T_IMAGE_FIFO);
+        return std::string(": ") + ASCIIText(ASCII_T_IS_FIFO);
     case FIRMWARE_PROBLEM_DEVICE:
-        return std::string(": ") + ASCIIText(ASCII_T_IMAGE_DEVICE);
+        return std::string(": ") + ASCIIText(ASCII_T_IS_DEVICE);
     case FIRMWARE_PROBLEM_NO_MARKER:
         return std::string(": ") + ASCIIText(ASCII_T_IMAGE_NO_MARKER);
     case FIRMWARE_PROBLEM_NO_ROOM:
@@ -203,10 +204,12 @@ void print_losses(FILE* err)
     if (left_out.empty())
         return;
     std::fputs(ASCIIText(ASCII_T_DOWNLOAD_LEAVES_OUT), err);
-    for (const LeftOutLine& l : left_out)
+    for (const LeftOutLine& l : left_out) {
         std::fprintf(err, ASCIIText(ASCII_T_LEFT_OUT_LINE), l.position,
                      ASCIIPrintable(l.line->host).c_str(), ASCIIPrintable(l.line->phone).c_str(),
                      ASCIIPrintable(firmware_line_params_text(*l.line)).c_str());
+        ASCIIPrintDefinitionOf(*l.line);
+    }
 }
 
 void start_download()

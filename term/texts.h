@@ -187,6 +187,12 @@ constexpr ASCIITwin ASCII_T_UNKNOWN_DEFINITION = {
     "  zur Definition diese Zeile in %s eintragen:\n"
     "  2:x75_%d base=x75 blocksize=%u addr_a=%u addr_b=%u modulo=%u windowsize=%u\n",
 };
+// routerconfig: "qorvel.add" (its shown name) has been written; the
+// dialogue goes on.
+constexpr ASCIITwin ASCII_T_UNKNOWN_ADD_ONLY = {
+    "Router contains unknown protocols, the\ndefinitions of which have been saved in\n%s.\n",
+    "Der Router enthaelt undefinierte Protokolle, deren\nDefinition in %s gesichert wurden.\n",
+};
 constexpr ASCIITwin ASCII_T_UNKNOWN_NOT_DEFINABLE = {
     "  no definition in %s can describe it: only x75 with modulo 8 or 128 and a window "
     "below it can be defined\n",
@@ -223,10 +229,10 @@ constexpr ASCIITwin ASCII_T_IMAGE_TOO_SMALL = {
     "it is smaller than the %ld bytes of a firmware image",
     "sie ist kleiner als die %ld Bytes eines Firmware-Images",
 };
-constexpr ASCIITwin ASCII_T_IMAGE_FIFO = {"it is a FIFO, not a regular file",
-                                          "es ist ein FIFO, keine regulaere Datei"};
-constexpr ASCIITwin ASCII_T_IMAGE_DEVICE = {"it is a device, not a regular file",
-                                            "es ist ein Geraet, keine regulaere Datei"};
+constexpr ASCIITwin ASCII_T_IS_FIFO = {"it is a FIFO, not a regular file",
+                                       "es ist ein FIFO, keine regulaere Datei"};
+constexpr ASCIITwin ASCII_T_IS_DEVICE = {"it is a device, not a regular file",
+                                         "es ist ein Geraet, keine regulaere Datei"};
 constexpr ASCIITwin ASCII_T_IMAGE_NO_MARKER = {
     "it is not a firmware image (its marker is missing)",
     "sie ist kein Firmware-Image (die Kennung fehlt)",
@@ -234,6 +240,33 @@ constexpr ASCIITwin ASCII_T_IMAGE_NO_MARKER = {
 constexpr ASCIITwin ASCII_T_IMAGE_NO_ROOM = {
     "its patch area cannot hold the configuration",
     "ihr Patchbereich kann die Konfiguration nicht aufnehmen",
+};
+
+// The router named with -ip is a name that does not resolve to an address.
+constexpr ASCIITwin ASCII_T_NAME_DOES_NOT_RESOLVE = {
+    "Error: the router name %s does not resolve to an address\n",
+    "Fehler: der Routername %s laesst sich nicht in eine Adresse aufloesen\n",
+};
+
+// Failures of the network or of a router that no table names: a message
+// outside the protocol, a send that failed (with the system's reason when
+// the code is one, below ASCII_SYSTEM_ERROR_LIMIT).
+constexpr int ASCII_SYSTEM_ERROR_LIMIT = 4096;
+constexpr ASCIITwin ASCII_T_OUTSIDE_PROTOCOL = {
+    "Error: the router sent a message outside the protocol\n",
+    "Fehler: der Router hat eine Nachricht ausserhalb des Protokolls gesendet\n",
+};
+constexpr ASCIITwin ASCII_T_CANNOT_REACH = {
+    "Error: the router cannot be reached\n",
+    "Fehler: der Router ist nicht erreichbar\n",
+};
+constexpr ASCIITwin ASCII_T_UNKNOWN_STATUS = {
+    "Error: the router answered with status %d, which this program does not know\n",
+    "Fehler: der Router antwortete mit dem unbekannten Status %d\n",
+};
+constexpr ASCIITwin ASCII_T_CANNOT_REACH_BECAUSE = {
+    "Error: the router cannot be reached: %s\n",
+    "Fehler: der Router ist nicht erreichbar: %s\n",
 };
 
 // What the router answered after a download it did not take: its address,

@@ -271,6 +271,13 @@ TEST_F(TermRouterconfig, LineTargetLeftOutOfTheImageIsNamedAndNothingIsSentWitho
                    "cannot be written into the firmware and will be lost:\n"
                    "  2: 10.1.1.2 556 ("));
         EXPECT_EQ(s.err().find("10.1.1.1 555 ("), std::string::npos) << "only the one left out";
+        // The line of "qorvel.pro" that would keep it, as accounting and
+        // saveconfig give it.
+        const std::string definition =
+            "  2:x75_1 base=x75 blocksize=1000 addr_a=3 addr_b=1 modulo=8 windowsize=7\n";
+        ASSERT_TRUE(expect(")\n  to define it, add this line to " + path("qorvel.pro") + ":\n" +
+                           definition))
+            << s.err();
         ask(SAVE, "y");
         ask("Download without these line targets (y/n) [n] --> ", answer);
         EXPECT_EQ(s.wait_exit(TERM_WAIT_MS), 0) << s.err();
@@ -278,6 +285,14 @@ TEST_F(TermRouterconfig, LineTargetLeftOutOfTheImageIsNamedAndNothingIsSentWitho
         ASSERT_TRUE(peer->wait_event("r1", "closed"));
         for (int code : {CODE_ROUTER_DATA, CODE_SET_PASSWORD, CODE_RESET, CODE_FW_REQUEST})
             EXPECT_TRUE(peer->datagrams(PeerLogLine::RX, code).empty()) << std::hex << code;
+        // "qorvel.add" is written when the tables are read, with its notice.
+        EXPECT_NE(s.err().find("Router contains unknown protocols, the\ndefinitions of which have "
+                               "been saved in\nqorvel.add.\n"),
+                  std::string::npos)
+            << s.err();
+        EXPECT_NE(term_read_file(path("qorvel.add")).find(definition.substr(2)), std::string::npos)
+            << term_read_file(path("qorvel.add"));
+        std::remove(path("qorvel.add").c_str());
     }
 }
 
