@@ -4,6 +4,7 @@
 // write made needless is withdrawn; a router that gave up waiting for the
 // password is said to have done so.
 #include "test_term_fixture.h"
+#include "test_socket.h"
 
 #include <sys/stat.h>
 #include <cctype>
@@ -18,6 +19,39 @@ constexpr int CODE_OPEN = 0x1001;
 constexpr int CODE_PUT_ENTRY = 0x1017;
 
 class TermMessages : public TermE2E {};
+
+// A forged scan answer names a router at an address this host cannot
+// reach: choosing it says why in the user's terms, never "Internal error".
+TEST_F(TermMessages, ForgedRouterFromTheListIsNoInternalError)
+{
+    TERM_NETWORK_REQUIRE();
+    TestSocket forger(net(), net().router(1));
+    ASSERT_TRUE(forger.ok()) << forger.error();
+    for (bool german : {false, true}) {
+        SCOPED_TRACE(german ? "German" : "English");
+        PtySession& s = run({"accounting"}, german);
+        TestDatagram scan;
+        ASSERT_TRUE(forger.receive(&scan, TERM_WAIT_MS));
+        ASSERT_EQ(test_frame_code(scan.bytes), 0xF031);
+        // Status, hardware address, the router's address 198.51.100.7 (on
+        // no network of the workstation), no holder.
+        ASSERT_TRUE(forger.send_to(scan.from, test_frame(0x3031, 0,
+                                                         {0, 0, 0x00, 0xA0, 0xF9, 0x09, 0x09, 0x09,
+                                                          198, 51, 100, 7, 0, 0, 0, 0})));
+        ASSERT_TRUE(
+            s.wait_for(PtySession::ERR, german ? "( 1 - 1 ) --> " : "( 1 - 1 ) --> ", TERM_WAIT_MS))
+            << s.err();
+        s.type("1");
+        EXPECT_EQ(s.wait_exit(TERM_WAIT_MS), 1) << s.err();
+        EXPECT_NE(s.err().find(german ? "Fehler: der Router ist nicht erreichbar: "
+                                      : "Error: the router cannot be reached: "),
+                  std::string::npos)
+            << s.err();
+        EXPECT_EQ(s.err().find("Internal error"), std::string::npos) << s.err();
+        EXPECT_EQ(s.err().find("augetreten"), std::string::npos) << s.err();
+        forger.drain();
+    }
+}
 
 // Every way a report cannot be written, and a router named with -ip that is
 // no address, gives the system's reason in the user's terms, and the run
