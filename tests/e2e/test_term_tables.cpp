@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <set>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -326,6 +327,64 @@ TEST_F(TermTables, LinetargetWithAFaultyFileWritesNothing)
     ASSERT_TRUE(peer.router("r1", &now));
     ASSERT_EQ(now.lines.size(), 1u);
     EXPECT_EQ(now.lines[0].host, "10.1.0.1");
+}
+
+// A file with 64 rules and behind them a default rule that rejects: the
+// router has no slot for it, and dropped on the way it would let everything
+// through. The file is refused at its 64th rule and nothing is sent.
+TEST_F(TermTables, LinetargetRefusesADefaultRuleThatHasNoRoom)
+{
+    TERM_NETWORK_REQUIRE();
+    ASSERT_NE(start_peer(1, {router(1)}), nullptr);
+    std::string text = "Line_Targets:\nRouting_Data:\nFilter_Data:\n";
+    for (int i = 0; i < 64; ++i)
+        text += "0.0.0.0 0.0.0.0 255.255.255.0 10.4." + std::to_string(i) + ".0 ftp 1\n";
+    text += "0.0.0.0 0.0.0.0 0.0.0.0 0.0.0.0 all 0\n";
+    term_write_file(path("full.cfg"), text);
+    PtySession& s = run({"linetarget", "-f", path("full.cfg"), "-ip", "10.77.0.2"});
+    EXPECT_EQ(s.wait_exit(TERM_WAIT_MS), 1);
+    EXPECT_EQ(s.err(),
+              "Error (Too Many Entries) during loading configuration. line 67 column 0 "
+              "of " +
+                  path("full.cfg") + "\n");
+    PeerProcess& peer = *peers_.back();
+    EXPECT_TRUE(peer.datagrams(PeerLogLine::RX, CODE_PUT_ENTRY).empty());
+}
+
+// A configuration file that another user may have laid where others may
+// write (as "/tmp/save.cfg" is) is not loaded into the router: its routes,
+// filters and passwords would be that user's. The same file of this user's
+// is loaded.
+TEST_F(TermTables, LinetargetRefusesAnotherUsersFileWhereOthersMayWrite)
+{
+    TERM_NETWORK_REQUIRE();
+    ASSERT_NE(start_peer(1, {router(1)}), nullptr);
+    const std::string shared = path("shared");
+    ASSERT_EQ(mkdir(shared.c_str(), 01777), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const std::string file = shared + "/other.cfg";
+    term_write_file(file,
+                    "Line_Targets:\nRouting_Data:\n255.255.0.0 10.9.0.0 10.77.0.9\n"
+                    "Filter_Data:\n");
+    ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+    for (bool german : {false, true}) {
+        PtySession& s = run({"linetarget", "-f", file, "-ip", "10.77.0.2"}, german);
+        EXPECT_EQ(s.wait_exit(TERM_WAIT_MS), 1);
+        EXPECT_EQ(s.err(),
+                  german ? "Fehler beim Laden der Konfiguration. Datei " + file +
+                               " kann nicht geoeffnet werden: es ist die Datei eines anderen "
+                               "Benutzers in einem Verzeichnis, in das andere schreiben duerfen\n"
+                         : "Error during loading configuration. Can not open file " + file +
+                               ": it is another user's file in a directory that others may "
+                               "write\n");
+    }
+    PeerProcess& peer = *peers_.back();
+    EXPECT_TRUE(peer.datagrams(PeerLogLine::RX, CODE_PUT_ENTRY).empty());
+
+    ASSERT_EQ(chown(file.c_str(), 0, 0), 0);
+    PtySession& s = run({"linetarget", "-f", file, "-ip", "10.77.0.2"});
+    EXPECT_EQ(s.wait_exit(30000), 0) << s.err();
+    EXPECT_FALSE(peer.datagrams(PeerLogLine::RX, CODE_PUT_ENTRY).empty());
 }
 
 TEST_F(TermTables, LinetargetWithAMissingFileGerman)
