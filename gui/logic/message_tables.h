@@ -300,7 +300,16 @@ std::string message_format(int n, ...);
       "Es ist die Datei eines anderen Benutzers in einem Verzeichnis,\n" \
       "in das andere schreiben d\374rfen") \
     X(FileNotRead, /* a data file refused at start-up: its name, the reason */ \
-      "File %s Not Read:\n%s", "Datei %s nicht gelesen:\n%s")
+      "File %s Not Read:\n%s", "Datei %s nicht gelesen:\n%s") \
+    X(SharedAddressMark, /* behind a router that shares its address */ \
+      "<- Same Address", "<- gleiche Adresse") \
+    X(SharedAddress, /* hardware addresses, the address they share */ \
+      "Routers %s Answer At The Same Address %s:\n" \
+      "Give One Of Them Another Address First", \
+      "Die Router %s antworten unter derselben Adresse %s:\n" \
+      "Bitte zuerst einem von ihnen eine andere Adresse geben") \
+    X(SharedAddressAnd, /* between the last two hardware addresses */ \
+      " And ", " und ")
 
 enum class AddedText {
 #define ADDED_TEXT_NAME(name, english, german) name,
