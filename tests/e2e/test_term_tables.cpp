@@ -15,6 +15,7 @@ namespace {
 
 class TermTables : public TermE2E {};
 
+constexpr int CODE_OPEN = 0x1001;       // an open request
 constexpr int CODE_PUT_ENTRY = 0x1017;  // a put or delete of one table entry
 
 // The data lines of each section of a configuration file (comments and
@@ -186,6 +187,41 @@ TEST_F(TermTables, SelectionWithoutIpOpensTheChosenRouter)
     Sections t = sections_of(term_read_file(path("chosen.cfg")));
     ASSERT_EQ(t.lines.size(), 1u);
     EXPECT_EQ(words(t.lines[0])[0], "10.4.0.1");
+}
+
+// Two routers that answer the scan under one address: both are listed and
+// marked, and choosing either sends nothing to that address, which could
+// reach the other; the refusal names both and asks for another address.
+TEST_F(TermTables, TwoRoutersAtOneAddressAreListedMarkedAndNotOpened)
+{
+    TERM_NETWORK_REQUIRE();
+    SimRouter first = router(1);
+    SimRouter second = sim_router("r2", test_net_dotted(net().router_ip(1)), "00:a0:f9:00:00:02");
+    ASSERT_NE(start_peer(1, {first}), nullptr);
+    ASSERT_NE(start_peer(2, {second}), nullptr);
+    for (bool german : {false, true}) {
+        PtySession& s = run({"saveconfig", "-f", path("chosen.cfg")}, german);
+        const char* prompt =
+            german ? "einen Router auswaehlen ( 1 - 2 ) --> " : "Select router ( 1 - 2 ) --> ";
+        ASSERT_TRUE(s.wait_for(PtySession::ERR, prompt, TERM_WAIT_MS)) << s.err();
+        const std::string mark = german ? "  <- gleiche Adresse\n" : "  <- same address\n";
+        for (const char* hw : {"00-a0-f9-00-00-01", "00-a0-f9-00-00-02"})
+            EXPECT_NE(s.err().find(std::string(hw) + "     10.77.0.2" + mark), std::string::npos)
+                << s.err();
+        s.type("2");
+        EXPECT_EQ(s.wait_exit(TERM_WAIT_MS), 1) << s.err();
+        const std::string refusal =
+            german ? "Fehler: die Router 00-a0-f9-00-00-01 und 00-a0-f9-00-00-02 antworten unter "
+                     "derselben Adresse 10.77.0.2: bitte zuerst einem von ihnen eine andere "
+                     "Adresse geben\n"
+                   : "Error: routers 00-a0-f9-00-00-01 and 00-a0-f9-00-00-02 answer at the same "
+                     "address 10.77.0.2: give one of them another address first\n";
+        ASSERT_GE(s.err().size(), refusal.size());
+        EXPECT_EQ(s.err().substr(s.err().size() - refusal.size()), refusal);
+    }
+    for (const auto& peer : peers_)
+        EXPECT_TRUE(peer->datagrams(PeerLogLine::RX, CODE_OPEN).empty());
+    EXPECT_NE(access(path("chosen.cfg").c_str(), F_OK), 0);
 }
 
 TEST_F(TermTables, LinetargetWritesTheFilesTablesIntoTheRouter)
