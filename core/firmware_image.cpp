@@ -14,6 +14,7 @@
 #include "list.h"
 #include "messages.h"
 #include "myutil.h"
+#include "safe_file.h"
 #include "record_defaults.h"
 
 namespace {
@@ -202,6 +203,20 @@ FirmwareProblem kind_of(mode_t mode)
     return FIRMWARE_PROBLEM_NOT_REGULAR;
 }
 
+// Why the gate for files read refused `path` (`error`): what stands there
+// when it is no regular file, another user's file, or the system's reason.
+FirmwareImage* refuse_open(const char* path, int error)
+{
+    struct stat st;
+    if (error == EINVAL && ::stat(path, &st) == 0 && !S_ISREG(st.st_mode))
+        return refuse(kind_of(st.st_mode));
+    if (error == EISDIR)
+        return refuse(FIRMWARE_PROBLEM_DIRECTORY);
+    if (error == SAFE_OTHER_USERS_FILE)
+        return refuse(FIRMWARE_PROBLEM_OTHER_USERS);
+    return refuse(FIRMWARE_PROBLEM_SYSTEM, error);
+}
+
 }  // namespace
 
 FirmwareRefusal firmware_image_refusal()
@@ -214,10 +229,11 @@ FirmwareImage* file_load_firmware(const char* path)
     last_refusal = FirmwareRefusal{};
     if (path == nullptr)
         return refuse(FIRMWARE_PROBLEM_SYSTEM, EINVAL);
-    // Without blocking, so a FIFO in the data directory cannot hang the open.
-    Fd fd(::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    // Never another user's image where others may write, nor a FIFO's
+    // open that would hang.
+    Fd fd(safe_file_open_read(path));
     if (fd.get() < 0)
-        return refuse(FIRMWARE_PROBLEM_SYSTEM, errno);
+        return refuse_open(path, errno);
     struct stat st;
     if (::fstat(fd.get(), &st) != 0)
         return refuse(FIRMWARE_PROBLEM_SYSTEM, errno);

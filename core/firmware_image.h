@@ -62,16 +62,17 @@ constexpr int FIRMWARE_OPEN_NO_ROOM = 3;    // patch area outside the image or t
 // Why an image cannot be used (firmware_image_refusal).
 enum FirmwareProblem : int32_t {
     FIRMWARE_PROBLEM_NONE = 0,
-    FIRMWARE_PROBLEM_SYSTEM = 1,       // the system's reason, an errno value (no such file, no
-                                       // permission, a loop of links, a failed read)
-    FIRMWARE_PROBLEM_DIRECTORY = 2,    // the name is a directory
-    FIRMWARE_PROBLEM_FIFO = 3,         // a FIFO, not a regular file
-    FIRMWARE_PROBLEM_DEVICE = 4,       // a device (such as /dev/zero), not a regular file
-    FIRMWARE_PROBLEM_NOT_REGULAR = 5,  // anything else but a regular file (a socket)
-    FIRMWARE_PROBLEM_TOO_LARGE = 6,    // larger than FIRMWARE_MAX_SIZE
-    FIRMWARE_PROBLEM_TOO_SMALL = 7,    // smaller than FIRMWARE_MIN_SIZE
-    FIRMWARE_PROBLEM_NO_MARKER = 8,    // the marker bytes are wrong: no firmware image
-    FIRMWARE_PROBLEM_NO_ROOM = 9,      // the patch area lies outside or cannot hold the records
+    FIRMWARE_PROBLEM_SYSTEM = 1,        // the system's reason, an errno value (no such file, no
+                                        // permission, a loop of links, a failed read)
+    FIRMWARE_PROBLEM_DIRECTORY = 2,     // the name is a directory
+    FIRMWARE_PROBLEM_FIFO = 3,          // a FIFO, not a regular file
+    FIRMWARE_PROBLEM_DEVICE = 4,        // a device (such as /dev/zero), not a regular file
+    FIRMWARE_PROBLEM_NOT_REGULAR = 5,   // anything else but a regular file (a socket)
+    FIRMWARE_PROBLEM_TOO_LARGE = 6,     // larger than FIRMWARE_MAX_SIZE
+    FIRMWARE_PROBLEM_TOO_SMALL = 7,     // smaller than FIRMWARE_MIN_SIZE
+    FIRMWARE_PROBLEM_NO_MARKER = 8,     // the marker bytes are wrong: no firmware image
+    FIRMWARE_PROBLEM_NO_ROOM = 9,       // the patch area lies outside or cannot hold the records
+    FIRMWARE_PROBLEM_OTHER_USERS = 10,  // another user's file where others may write
 };
 
 // The last refusal of file_load_firmware or firmware_do_patch.

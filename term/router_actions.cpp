@@ -155,6 +155,8 @@ std::string refusal_reason()
         return std::string(": ") + ASCIIText(ASCII_T_IMAGE_NO_MARKER);
     case FIRMWARE_PROBLEM_NO_ROOM:
         return std::string(": ") + ASCIIText(ASCII_T_IMAGE_NO_ROOM);
+    case FIRMWARE_PROBLEM_OTHER_USERS:
+        return std::string(": ") + ASCIIText(ASCII_T_OTHER_USERS_FILE);
     default:
         return std::string(": ") + ASCIIText(ASCII_T_NOT_REGULAR);
     }

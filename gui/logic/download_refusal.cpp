@@ -27,6 +27,8 @@ std::string reason_of(const FirmwareRefusal& refusal)
         return added_text(AddedText::ImageNoMarker);
     case FIRMWARE_PROBLEM_NO_ROOM:
         return added_text(AddedText::ImageNoRoom);
+    case FIRMWARE_PROBLEM_OTHER_USERS:
+        return added_text(AddedText::OtherUsersFile);
     default:
         return added_text(AddedText::ImageNotRegular);
     }
