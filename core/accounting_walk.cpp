@@ -41,11 +41,6 @@ bool serial_below(uint32_t a, uint32_t b)
     return a != b && uint32_t(b - a) < 0x80000000u;
 }
 
-uint32_t serial_max(uint32_t a, uint32_t b)
-{
-    return serial_below(a, b) ? b : a;
-}
-
 constexpr uint32_t AccountingCounters::*kCounters[] = {
     &AccountingCounters::charge,     &AccountingCounters::calls_out,
     &AccountingCounters::calls_in,   &AccountingCounters::packets_out,
@@ -73,12 +68,14 @@ bool nothing_counted(const AccountingCounters& c)
     return same(c, AccountingCounters{});
 }
 
-// Each counter the greater of the two.
+// Each counter the greater of the two. Either is a count the router gave
+// (a wrap in between only means it counted more), so the greater is a lower
+// bound of what it counted.
 AccountingCounters at_least(const AccountingCounters& a, const AccountingCounters& b)
 {
     AccountingCounters out = a;
     for (uint32_t AccountingCounters::*c : kCounters)
-        out.*c = serial_max(a.*c, b.*c);
+        out.*c = std::max(a.*c, b.*c);
     return out;
 }
 

@@ -176,14 +176,33 @@ int highstate_close_router()
     return highstate_send_close(router, 0);
 }
 
+namespace {
+
+// The program is about to stop: the close requests go out now, each at its
+// time, and the call returns as soon as the last is out.
+int abandon_with_close(uint32_t router)
+{
+    int result = highstate_send_close(router, 0);
+    highstate_flush_closes(router, 1);
+    return result;
+}
+
+}  // namespace
+
 int highstate_abandon_router()
 {
     uint32_t router = 0;
     switch (highstate.state) {
     case HIGHSTATE_IDLE:
+        // A close still owed goes out before the program stops.
+        highstate_flush_closes(0, 1);
         return 0;
-    case HIGHSTATE_CONNECTED:
-        return highstate_close_router();
+    case HIGHSTATE_CONNECTED: {
+        router = highstate.router_addr;
+        int result = highstate_close_router();
+        highstate_flush_closes(router, 1);
+        return result;
+    }
     case HIGHSTATE_OPENING:
     case HIGHSTATE_PASSWORD_ASKED:
     case HIGHSTATE_FW_REQUESTED:
@@ -201,7 +220,7 @@ int highstate_abandon_router()
     lowstate_set_connect_state(0, 1, 0);
     if (router == 0)
         return 0;
-    return highstate_send_close(router, 0);
+    return abandon_with_close(router);
 }
 
 int highstate_recv_announce(uint32_t, uint16_t, const uint8_t* data, int length)
