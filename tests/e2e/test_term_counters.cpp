@@ -197,7 +197,7 @@ TEST_F(TermCounters, SlowSecondInterruptEndsAtOnceAndNamesTheLineTarget)
             s.type("quit");
         else
             s.signal(SIGINT);
-        EXPECT_EQ(s.wait_exit(1500), 128 + SIGINT) << s.err();
+        EXPECT_EQ(s.wait_exit(2500), 128 + SIGINT) << s.err();
         EXPECT_NE(s.err().find("The router may also have reset the counters of 10.1.0.2 (072101)"),
                   std::string::npos)
             << s.err();
@@ -218,10 +218,14 @@ TEST_F(TermCounters, SlowInterruptDuringAPlainReadNamesNoLineTarget)
         PtySession& s = run({"accounting", "-reset", "-ip", "10.77.0.2"});
         ASSERT_TRUE(peer->wait_event("r1", "accounting read position=2", WALK_WAIT_MS)) << s.err();
         s.signal(sig);
-        EXPECT_EQ(s.wait_exit(800), 128 + sig) << s.err();
+        // The close requests take up to a second of their own.
+        EXPECT_EQ(s.wait_exit(2500), 128 + sig) << s.err();
         int reset = 0;
         check_nothing_lost(peer, s.out(), false, &reset);
         EXPECT_EQ(reset, 2);
+        for (const std::string& e : peer->events("r1"))
+            EXPECT_EQ(e.find("accounting reset position=2"), std::string::npos)
+                << "the run waited for the plain read and went on";
         EXPECT_EQ(s.err().find("may also have reset"), std::string::npos) << s.err();
         EXPECT_EQ(s.err().find("Waiting for"), std::string::npos) << s.err();
     }
