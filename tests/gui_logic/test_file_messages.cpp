@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "config_file.h"
 #include "message_tables.h"
+#include "safe_file.h"
 
 namespace {
 
@@ -130,6 +133,10 @@ TEST_F(FileMessagesTest, FailedSaveGivesTheSystemsReason)
          "Kann die Datei nicht schreiben\nNo space left on device"},
         {EACCES, "Cannot Write File\nPermission denied",
          "Kann die Datei nicht schreiben\nPermission denied"},
+        {SAFE_OTHER_USERS_FILE,
+         "Cannot Write File\nIt Is Another User's File In A Directory That Others May Write",
+         "Kann die Datei nicht schreiben\nEs ist die Datei eines anderen Benutzers in einem "
+         "Verzeichnis,\nin das andere schreiben d\374rfen"},
     };
     for (const auto& c : cases) {
         messages_choose_language(nullptr);
@@ -137,6 +144,49 @@ TEST_F(FileMessagesTest, FailedSaveGivesTheSystemsReason)
         messages_choose_language(GERMAN_REGISTER_LABEL);
         EXPECT_EQ(file_write_failure_text(c.error), c.german);
     }
+}
+
+// A configuration file refused as another user's where others may write
+// says so under the reader's message; other files that cannot be opened
+// keep the message alone.
+TEST_F(FileMessagesTest, ALoadRefusedAsAnotherUsersFileSaysWhy)
+{
+    messages_choose_language(nullptr);
+    EXPECT_EQ(file_read_failure_text(CFG_CANNOT_OPEN, 0, 0, SAFE_OTHER_USERS_FILE),
+              "Cannot Read File\nIt Is Another User's File In A Directory That Others May Write");
+    EXPECT_EQ(file_read_failure_text(CFG_CANNOT_OPEN, 0, 0, ENOENT), "Cannot Read File");
+    EXPECT_EQ(file_read_failure_text(CFG_BAD_MASK, 3, 1, 0), file_load_message(CFG_BAD_MASK, 3, 1));
+    messages_choose_language(GERMAN_REGISTER_LABEL);
+    EXPECT_NE(file_read_failure_text(CFG_CANNOT_OPEN, 0, 0, SAFE_OTHER_USERS_FILE)
+                  .find("\nEs ist die Datei eines anderen Benutzers"),
+              std::string::npos);
+}
+
+// A data file refused as another user's where others may write is named
+// with the reason; the same file of this user's, or a missing one, is not.
+TEST_F(FileMessagesTest, DataFileRefusedAsAnotherUsersIsNamedWithTheReason)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs a file of another user";
+    messages_choose_language(nullptr);
+    char dir[] = "/tmp/qorvel-data-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    ASSERT_EQ(chmod(dir, 01777), 0);
+    const std::string file = std::string(dir) + "/qorvel.def";
+    FILE* f = std::fopen(file.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    EXPECT_EQ(data_file_refusal_text(file), "");
+    ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(data_file_refusal_text(file),
+              "File " + file +
+                  " Not Read:\nIt Is Another User's File In A Directory That Others May Write");
+    messages_choose_language(GERMAN_REGISTER_LABEL);
+    EXPECT_EQ(data_file_refusal_text(file).rfind("Datei " + file + " nicht gelesen:\n", 0), 0u);
+    messages_choose_language(nullptr);
+    EXPECT_EQ(data_file_refusal_text(std::string(dir) + "/none"), "");
+    std::remove(file.c_str());
+    rmdir(dir);
 }
 
 }  // namespace
