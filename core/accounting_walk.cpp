@@ -28,7 +28,8 @@ struct ResetWalk {
                                        // second reset's that overtook the first's
     bool doubtful[MAX_LINE_TARGETS];   // by position
     AccountingCounters bounds[MAX_LINE_TARGETS];  // the plain read of each position
-    int reset_counter;  // the acknowledged layer's number of the reset checked
+    int reset_counter;                 // the acknowledged layer's number of the reset checked
+    bool requested[MAX_LINE_TARGETS];  // by position: a reset request was handed to the transport
 };
 ResetWalk reset_walk = {};
 
@@ -131,6 +132,9 @@ void send_accounting(uint8_t mode)
                                     static_cast<uint16_t>(highstate.walk.count));
     highstate.expect = GET_ACCOUNTING_REPLY;
     highstate.state = HIGHSTATE_REQUEST_PENDING;
+    const int position = highstate.walk.count;
+    if (mode == ACCOUNTING_READ_RESET && position >= 0 && position < MAX_LINE_TARGETS)
+        reset_walk.requested[position] = true;
     // A plain read is the same twice, and a copy of its reply cannot pass
     // for the next one (the engine orders the exchanges). A read and reset
     // handled twice would return the counters it had just cleared: it is
@@ -270,6 +274,11 @@ int highstate_counters_doubtful(int position)
     return position >= 0 && position < MAX_LINE_TARGETS && reset_walk.doubtful[position]
                ? HIGHSTATE_COUNTERS_AT_LEAST
                : 0;
+}
+
+int highstate_reset_requested(int position)
+{
+    return position >= 0 && position < MAX_LINE_TARGETS && reset_walk.requested[position] ? 1 : 0;
 }
 
 namespace {

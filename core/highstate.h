@@ -123,6 +123,12 @@ void highstate_get_acc_reset(ListCallback fn, ListObject* lines);
 constexpr int HIGHSTATE_COUNTERS_AT_LEAST = 2;
 int highstate_counters_doubtful(int position);
 
+// During a read and reset and after it, until the next accounting read: 1
+// when a reset request for the 0-based `position` was sent (or held to be
+// sent), so that the router may have cleared those counters; else 0 (only
+// the plain read went out, or nothing).
+int highstate_reset_requested(int position);
+
 // Sets the router password to `new_password` proving `current` (each at most
 // PASSWORD_LEN characters are used); `exclusive` nonzero lets only this
 // workstation configure the router. `fn(0)` on success. When the request may

@@ -37,6 +37,15 @@ bool Endpoint::open(std::string* why)
     return true;
 }
 
+bool Endpoint::allow_any_source(std::string* why)
+{
+    int on = 1;
+    if (setsockopt(fd_, IPPROTO_IP, IP_TRANSPARENT, &on, sizeof on) == 0)
+        return true;
+    *why = std::string("sending from foreign addresses: ") + std::strerror(errno);
+    return false;
+}
+
 bool Endpoint::receive(EndpointDatagram* d)
 {
     uint8_t buf[WIRE_MAX_DATAGRAM];

@@ -31,6 +31,9 @@ public:
     int descriptor() const { return fd_; }
     // Reads one datagram without blocking; false when none is waiting.
     bool receive(EndpointDatagram* d);
+    // Lets send() use source addresses that are not local (needs the right
+    // to administer the network); false with `why` on failure.
+    bool allow_any_source(std::string* why);
     // Sends from a local address to the router port of `to`; 0 or errno.
     int send(uint32_t from, uint32_t to, const Bytes& bytes);
 

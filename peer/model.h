@@ -169,7 +169,11 @@ struct PeerKnobs {
     int lose_request = 0;          // this request (counted from 1) is lost the first time it comes
     uint16_t lose_request_of = 0;  // ... counting requests of this code only; 0 any
     uint32_t count = 0;  // every counter of every line target grows by this per request handled
-    int lose_reply = 0;  // the replies to this request (counted from 1) are lost
+    uint32_t counter_start = 0;  // every counter starts this much above its line's value (mod 2^32)
+    int repeat_late_ms = 0;      // kept replies sent again for a repeat leave this much later
+    int forge_rate = 0;          // numbered datagrams a second from strangers to the last station
+    uint32_t forge_seed = 11;    // seed of their addresses and numbers
+    int lose_reply = 0;          // the replies to this request (counted from 1) are lost
     uint16_t lose_reply_of = 0;  // ... counting requests of this code only; 0 any
 };
 
@@ -243,7 +247,11 @@ struct PeerRouter {
     std::mt19937 rng;                      // challenges
     Bytes image;                           // firmware being received
     bool image_complete = false;
-    bool image_gap = false;   // a chunk left a hole
-    uint32_t fw_address = 0;  // the address the download gave it
-    std::string image_file;   // where the last complete image was written
+    bool image_gap = false;      // a chunk left a hole
+    uint32_t fw_address = 0;     // the address the download gave it
+    std::string image_file;      // where the last complete image was written
+    uint32_t station_heard = 0;  // the last station that sent the router anything
+    bool forging = false;        // the forge knob's timer runs
+    uint64_t forge_ticks = 0;    // its ticks so far
+    std::mt19937 forge_rng;
 };

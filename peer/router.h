@@ -22,6 +22,12 @@ public:
     // Sends a whole datagram from one of the router's addresses, after
     // delay_ms (0: at once).
     virtual void send(uint32_t from, uint32_t to, const Bytes& datagram, int delay_ms) = 0;
+    // Sends a datagram forged from an address that is not the router's, at
+    // once; a host that counts them rather than log each overrides it.
+    virtual void forge(uint32_t from, uint32_t to, const Bytes& datagram)
+    {
+        send(from, to, datagram, 0);
+    }
     // Writes a readable event line for the router.
     virtual void event(const PeerRouter& r, const std::string& text) = 0;
     // The router's state changed: the state file is to be written again.

@@ -440,6 +440,25 @@ const Keyword KEYWORDS[] = {
          *why = "expected count N";
          return false;
      }},
+    {"counter-start", true,
+     [](PeerRouter& r, const Args& a, std::string* why) {
+         if (one(a, why) && number(a[1], 0xFFFFFFFFu, &r.knobs.counter_start))
+             return true;
+         *why = "expected counter-start N";
+         return false;
+     }},
+    {"repeat-late", true,
+     [](PeerRouter& r, const Args& a, std::string* why) {
+         return ms(a, &r.knobs.repeat_late_ms, why);
+     }},
+    {"forge", true,
+     [](PeerRouter& r, const Args& a, std::string* why) {
+         if ((a.size() == 2 || a.size() == 3) && number(a[1], 100000, &r.knobs.forge_rate) &&
+             (a.size() == 2 || number(a[2], 0xFFFFFFFFu, &r.knobs.forge_seed)))
+             return true;
+         *why = "expected forge RATE [SEED], RATE at most 100000";
+         return false;
+     }},
     {"sequence-start", true,
      [](PeerRouter& r, const Args& a, std::string* why) {
          if (one(a, why) && number(a[1], 0xFFFF, &r.knobs.sequence_start) &&

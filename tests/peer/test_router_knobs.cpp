@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@ class VirtualHost : public PeerHost {
 public:
     int64_t now = 0;
     std::vector<Sent> sent;
+    std::vector<std::pair<uint32_t, Sent>> forged;  // with the address forged
     std::vector<std::string> events;
 
     void send(uint32_t from, uint32_t to, const Bytes& datagram, int delay_ms) override
@@ -45,6 +47,10 @@ public:
         }
         EXPECT_EQ(from, ROUTER);
         sent.push_back({now, to, datagram});
+    }
+    void forge(uint32_t from, uint32_t to, const Bytes& datagram) override
+    {
+        forged.push_back({from, {now, to, datagram}});
     }
     void event(const PeerRouter&, const std::string& text) override { events.push_back(text); }
     void changed() override {}
@@ -171,6 +177,7 @@ TEST_F(RouterKnobs, AcknowledgementAndReplyTimesAreSetApart)
          1800,
          1800},
         {"answers at once, acknowledges 0.5 s later", {"ack-late 500"}, 500, 500, 0, 0},
+        {"answers at once, acknowledges 2.5 s later", {"ack-late 2500"}, 2500, 2500, 0, 0},
         {"answers in 0.1 s, acknowledges 0.4 s later",
          {"ack-delay 100", "ack-late 300"},
          400,
@@ -224,6 +231,27 @@ TEST_F(RouterKnobs, ARandomReplyTimeFollowsItsSeed)
     };
     EXPECT_EQ(times("delay 2000 2500 7"), times("delay 2000 2500 7"));
     EXPECT_NE(times("delay 2000 2500 7"), times("delay 2000 2500 8"));
+}
+
+// A router that acknowledges late acknowledges a repeat as late: the
+// station that sends its request again before the acknowledgement came
+// gets the reply once and each acknowledgement 2.5 s after its copy.
+TEST_F(RouterKnobs, ALateAcknowledgementIsAsLateForARepeat)
+{
+    start({"ack-late 2500", "repeat ack-only"});
+    open();
+    int64_t asked = host.now;
+    deliver(MSG_GET_ENTRY_REQUEST, 2, {PEER_TABLE_LINES, 0, 0});
+    host.advance(1000);
+    deliver(MSG_GET_ENTRY_REQUEST, 2, {PEER_TABLE_LINES, 0, 0});
+    host.advance(5000);
+    std::vector<Sent> acks = acks_of(2);
+    ASSERT_EQ(acks.size(), 2u);
+    EXPECT_EQ(acks[0].at - asked, 2500);
+    EXPECT_EQ(acks[1].at - asked, 3500);
+    std::vector<Sent> replies = of_code(MSG_GET_ENTRY_REPLY);
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].at, asked);
 }
 
 // --------------------------------------------------------- repeat modes ---
@@ -313,6 +341,119 @@ TEST_F(RouterKnobs, CountingLineTargetsGrowWithEveryRequestHandled)
                         "reported read position=0 counters=5,6,7,8,9,10,11"),
               host.events.end());
     EXPECT_EQ(host.events_starting("reported reset position=0"), 2);
+}
+
+// Counters that start near 2^32 wrap as the router counts on: a plain
+// read shows them just below, the reset of the same line target a moment
+// later small ones.
+TEST_F(RouterKnobs, CountersStartedNearTheTopWrapAsTheRouterCounts)
+{
+    start({"counter-start 4294967290", "count 2"});
+    EXPECT_EQ(router.lines[0].counters[0], 4294967291u);
+    EXPECT_EQ(router.lines[1].counters[6], 11u);  // 17 + 4294967290, modulo 2^32
+    open();
+    deliver(MSG_GET_ACCOUNTING_REQUEST, 2, {0x00, 0x00, 0x00});
+    deliver(MSG_GET_ACCOUNTING_REQUEST, 3, {0xFF, 0x00, 0x00});
+    host.advance(10);
+    EXPECT_EQ(host.events_starting("reported read position=0 counters=4294967295,0,1,2,3,4,5"), 1);
+    EXPECT_EQ(host.events_starting("reported reset position=0 counters=1,2,3,4,5,6,7"), 1);
+    std::vector<Sent> replies = of_code(MSG_GET_ACCOUNTING_REPLY);
+    ASSERT_EQ(replies.size(), 2u);
+    WireReader read{replies[0].datagram.data() + 4, replies[0].datagram.size() - 4};
+    EXPECT_EQ(read.u32(4), 4294967295u);
+    WireReader reset{replies[1].datagram.data() + 4, replies[1].datagram.size() - 4};
+    EXPECT_EQ(reset.u32(4), 1u);
+    EXPECT_EQ(router.lines[0].counters[0], 0u);
+}
+
+// A router that answers repeats and takes its time to find the kept reply:
+// the repeat is acknowledged at once and the kept reply, the same bytes as
+// the first, comes the set time later, even when the station has let the
+// router go and opened it again meanwhile (its next run).
+TEST_F(RouterKnobs, AKeptReplySentAgainLateComesIntoTheNextRegistration)
+{
+    struct Case {
+        int late_ms;
+        bool closed;  // the station closes and opens again before it comes
+    };
+    const Case cases[] = {{0, false}, {2000, false}, {4000, false}, {6000, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.late_ms);
+        host = VirtualHost();
+        start({"repeat answer", "repeat-late " + std::to_string(c.late_ms)});
+        open();
+        deliver(MSG_GET_ACCOUNTING_REQUEST, 2, {0x00, 0x00, 0x01});
+        host.advance(100);
+        int64_t repeated = host.now;
+        deliver(MSG_GET_ACCOUNTING_REQUEST, 2, {0x00, 0x00, 0x01});
+        host.advance(10);
+        ASSERT_EQ(acks_of(2).size(), 2u);
+        EXPECT_EQ(acks_of(2)[1].at, repeated);
+        if (c.closed) {
+            deliver(MSG_CLOSE_REQUEST, 0);
+            deliver(MSG_OPEN_REQUEST, 1);
+            host.advance(10);
+            ASSERT_EQ(router.session, SESSION_OPEN);
+        }
+        host.advance(10000);
+        std::vector<Sent> replies = of_code(MSG_GET_ACCOUNTING_REPLY);
+        ASSERT_EQ(replies.size(), 2u);
+        EXPECT_EQ(replies[1].datagram, replies[0].datagram);
+        EXPECT_EQ(replies[1].at - repeated, c.late_ms);
+        WireReader p{replies[1].datagram.data() + 4, replies[1].datagram.size() - 4};
+        EXPECT_EQ(p.u32(4), 11u) << "line target 1's counters";
+        EXPECT_EQ(host.events_starting("answered again in "), c.late_ms > 0 ? 1 : 0);
+    }
+}
+
+// Strangers on the link: once a station has been heard, numbered datagrams
+// at the set rate go to it from addresses of the router's subnet that are
+// neither the router's, the station's, the subnet's own nor its broadcast;
+// the router itself answers as before. The same seed forges the same.
+TEST_F(RouterKnobs, StrangersSendNumberedDatagramsAtTheSetRate)
+{
+    auto run = [this](const std::string& knob) {
+        host = VirtualHost();
+        start({knob});
+        host.advance(1000);
+        EXPECT_TRUE(host.forged.empty()) << "nothing before a station is heard";
+        PeerInput scan{STATION, ROUTER_BROADCAST, 0, MSG_SCAN_REQUEST, 0, nullptr, 0};
+        router_receive(router, host, scan);
+        host.advance(500);
+        EXPECT_EQ(host.forged.size(), 1500u);
+        host.advance(500);
+        EXPECT_EQ(of_code(MSG_SCAN_REPLY).size(), 1u);
+        return host.forged;
+    };
+    std::vector<std::pair<uint32_t, Sent>> forged = run("forge 3000 5");
+    ASSERT_EQ(forged.size(), 3000u);
+    std::set<uint32_t> sources;
+    for (const auto& f : forged) {
+        uint32_t from = f.first;
+        EXPECT_EQ(from & 0xFFFFFF00u, ROUTER & 0xFFFFFF00u);
+        EXPECT_NE(from, ROUTER);
+        EXPECT_NE(from, STATION);
+        EXPECT_NE(from & 0xFFu, 0u);
+        EXPECT_NE(from & 0xFFu, 0xFFu);
+        EXPECT_EQ(f.second.to, STATION);
+        WireReader w{f.second.datagram.data(), f.second.datagram.size()};
+        EXPECT_EQ(w.u16(0), MSG_LINEMON_DATA);
+        EXPECT_NE(w.u16(2), 0u) << "numbered";
+        sources.insert(from);
+    }
+    EXPECT_GT(sources.size(), 200u);
+    std::vector<std::pair<uint32_t, Sent>> again = run("forge 3000 5");
+    std::vector<std::pair<uint32_t, Sent>> other = run("forge 3000 6");
+    ASSERT_EQ(again.size(), forged.size());
+    ASSERT_EQ(other.size(), forged.size());
+    bool same = true, differ = false;
+    for (size_t i = 0; i < forged.size(); ++i) {
+        same = same && again[i].first == forged[i].first &&
+               again[i].second.datagram == forged[i].second.datagram;
+        differ = differ || other[i].first != forged[i].first;
+    }
+    EXPECT_TRUE(same);
+    EXPECT_TRUE(differ);
 }
 
 // A put reply names the slot put, or leaves it 0 with put-slot no; the
@@ -643,7 +784,8 @@ TEST(RouterKnobScript, NewKnobsTakeTheirValuesAndRefuseBadOnes)
         script_parse("router r1\naddress 10.77.0.2\n"
                      "delay 2000 2500 9\nrepeat process\nduplicate 10 4\n"
                      "send-corrupt 1\ntransit 20 15 6\nsend-transit 5\n"
-                     "late-copy 10 40 PUT_ENTRY_REQUEST\nlose-request 11\n",
+                     "late-copy 10 40 PUT_ENTRY_REQUEST\nlose-request 11\n"
+                     "counter-start 4294967295\nrepeat-late 4000\nforge 3000 12\n",
                      &script, &why))
         << why;
     const PeerKnobs& k = script.routers.at(0).knobs;
@@ -664,6 +806,10 @@ TEST(RouterKnobScript, NewKnobsTakeTheirValuesAndRefuseBadOnes)
     EXPECT_EQ(k.late_copy_of, MSG_PUT_ENTRY_REQUEST);
     EXPECT_EQ(k.lose_request, 11);
     EXPECT_EQ(k.lose_request_of, 0);
+    EXPECT_EQ(k.counter_start, 4294967295u);
+    EXPECT_EQ(k.repeat_late_ms, 4000);
+    EXPECT_EQ(k.forge_rate, 3000);
+    EXPECT_EQ(k.forge_seed, 12u);
 
     struct Bad {
         const char* line;
@@ -681,6 +827,10 @@ TEST(RouterKnobScript, NewKnobsTakeTheirValuesAndRefuseBadOnes)
         {"late-copy 0 40", "expected late-copy N MS [CODE]"},
         {"lose-request 3 NO_SUCH", "expected lose-request N [CODE]"},
         {"lose-reply 0", "expected lose-reply N [CODE]"},
+        {"counter-start 4294967296", "expected counter-start N"},
+        {"repeat-late", "expected one value"},
+        {"forge 100001", "expected forge RATE [SEED]"},
+        {"forge", "expected forge RATE [SEED]"},
     };
     for (const Bad& b : bad) {
         PeerScript s;

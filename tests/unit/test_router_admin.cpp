@@ -168,6 +168,29 @@ TEST_F(RouterAdmin, ReadAndResetReadsEachPositionBeforeItResetsIt)
     EXPECT_EQ(highstate_counters_doubtful(1), 0);
 }
 
+// Whether the router may have cleared a position follows the requests that
+// went out: a plain read of a position tells nothing, its reset request
+// does, and a plain walk after forgets it.
+TEST_F(RouterAdmin, AResetCountsAsRequestedOnlyOnceItsRequestWentOut)
+{
+    lines = line_targets(2);
+    highstate_get_acc_reset(on_list, lines);
+    EXPECT_EQ(highstate_reset_requested(0), 0) << "only the plain read is out";
+    answer_accounting(10);
+    EXPECT_EQ(highstate_reset_requested(0), 1);
+    EXPECT_EQ(highstate_reset_requested(1), 0);
+    answer_accounting(11);
+    EXPECT_EQ(highstate_reset_requested(1), 0) << "the plain read of position 1";
+    answer_accounting(20);
+    EXPECT_EQ(highstate_reset_requested(1), 1);
+    answer_accounting(20);
+    EXPECT_EQ(highstate_reset_requested(-1), 0);
+    EXPECT_EQ(highstate_reset_requested(MAX_LINE_TARGETS), 0);
+    highstate_get_accounting(on_list, lines);
+    EXPECT_EQ(highstate_reset_requested(0), 0);
+    EXPECT_EQ(highstate_reset_requested(1), 0);
+}
+
 // The reset reply of position 1 lies below its plain read: the router reset
 // the counters twice and reports what it counted since the first. That
 // position shows its plain read, marked as a lower bound; the others are
