@@ -12,6 +12,7 @@
 #include "list.h"
 #include "myutil.h"
 #include "protocols.h"
+#include "filter_default.h"
 #include "record_defaults.h"
 #include "safe_file.h"
 #include "service_text.h"
@@ -617,14 +618,6 @@ Fault parse_filter(const char* line, FilterEntry* f, ServiceNames* names)
     return kNoFault;
 }
 
-bool is_catch_all(const FilterEntry& rule)
-{
-    ListNode node = {const_cast<FilterEntry*>(&rule), nullptr};
-    ListNode accept = {&filter_accept, nullptr};
-    ListNode reject = {&filter_reject, nullptr};
-    return listhelp_comp_filter(&node, &accept) == 0 || listhelp_comp_filter(&node, &reject) == 0;
-}
-
 template <typename T>
 void append_copy(ListObject* list, const T& record)
 {
@@ -720,21 +713,23 @@ Fault parse_entry(Section section, const char* line, int line_no, int line_type,
         if (fault.code != CFG_OK)
             return fault;
         // The last place of the table is its default rule's. A router may
-        // hold 64 rules without one all the same; a read closes them with
-        // the default rule as a 65th, which the file then holds as its last
-        // entry. So a 64th rule that is no catch-all is taken only when a
-        // catch-all follows it and ends the file (checked at its end); any
-        // other way past the limit is refused at the 64th rule.
+        // hold 64 rules without one all the same, which lets everything else
+        // through; a read closes them with the accept-all that says so, as a
+        // 65th, which the file then holds as its last entry. So a 64th rule
+        // that is no catch-all is taken only when that accept-all follows it
+        // and ends the file (checked at its end). Any other default there
+        // would have no room in the router, and any other way past the limit
+        // is refused at the 64th rule.
         const int count = tables->filters->count;
         const bool closes_open_table =
-            count == MAX_FILTERS && tables->open_line != 0 && is_catch_all(f);
+            count == MAX_FILTERS && tables->open_line != 0 && filter_is_accept_all(&f);
         if (count > MAX_FILTERS || (count == MAX_FILTERS && !closes_open_table))
             return {CFG_TOO_MANY_ENTRIES, 0};
         append_copy(tables->filters, f);
         if (closes_open_table) {
             // As after a read: no slot of the router holds this rule.
             static_cast<FilterEntry*>(tables->filters->tail->element)->index = INDEX_NOT_IN_ROUTER;
-        } else if (count == MAX_FILTERS - 1 && !is_catch_all(f)) {
+        } else if (count == MAX_FILTERS - 1 && !filter_is_catch_all(&f)) {
             tables->open_line = line_no;
             tables->open_text = line;
         }

@@ -30,8 +30,10 @@
 //   ("=2"; up to 255), a match with bits outside its mask ("=10.2.0.5";
 //   any address text);
 // - a full filter table without a catch-all, which a read closes with the
-//   default rule as a 65th, is 64 rules and a catch-all as the file's last
-//   entry; any other way past 64 rules is refused at the 64th, as before;
+//   accept-all that stands for the router's own behaviour as a 65th, is 64
+//   rules and that accept-all as the file's last entry; any other way past
+//   64 rules (a reject-all there, which the router has no room for) is
+//   refused at the 64th, as before;
 // - the settings' texts in the header comments have control bytes as "%XX",
 //   so that a line end there never ends the comment;
 // - a line target whose protocol parameters no definition matches (which

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "myutil.h"
+#include "safe_file.h"
 #include "textfile.h"
 
 namespace {
@@ -77,10 +78,11 @@ int file_read_config_file(uint32_t* address, uint32_t* netmask, int* resolving)
 {
     const std::string path = file_data_path(DEFAULTS_FILE);
     FileHandle file(file_open_text(path));
-    // A file that cannot be opened is no error; one that is no regular file
-    // is refused like a bad line (the values stay as they are either way).
+    // A file that cannot be opened is no error; one that is no regular file,
+    // or another user's where others may write, is refused like a bad line
+    // (the values stay as they are either way).
     if (!file)
-        return errno == EISDIR || errno == EINVAL ? 0 : 1;
+        return errno == EISDIR || errno == EINVAL || errno == SAFE_OTHER_USERS_FILE ? 0 : 1;
 
     Defaults values = {address != nullptr ? *address : 0, netmask != nullptr ? *netmask : 0,
                        resolving != nullptr ? *resolving : 1};

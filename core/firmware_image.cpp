@@ -14,6 +14,7 @@
 #include "list.h"
 #include "messages.h"
 #include "myutil.h"
+#include "safe_file.h"
 #include "record_defaults.h"
 
 namespace {
@@ -184,8 +185,9 @@ FirmwareImage* file_load_firmware(const char* path)
 {
     if (path == nullptr)
         return nullptr;
-    // Without blocking, so a FIFO in the data directory cannot hang the open.
-    Fd fd(::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    // Never another user's image where others may write, nor a FIFO's
+    // open that would hang.
+    Fd fd(safe_file_open_read(path));
     if (fd.get() < 0)
         return nullptr;
     struct stat st;

@@ -2,6 +2,8 @@
 #include "firmware_list.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -54,9 +56,15 @@ int helpfunc_scandir(const char* prefix, char*** names)
     const size_t prefix_len = std::strlen(prefix);
     std::vector<std::string> versions;
     while (const dirent* entry = readdir(dir.get())) {
-        if (std::strncmp(entry->d_name, prefix, prefix_len) == 0) {
-            versions.emplace_back(entry->d_name + prefix_len);
-        }
+        if (std::strncmp(entry->d_name, prefix, prefix_len) != 0)
+            continue;
+        // Only what can be an image: a FIFO would hang the download, and a
+        // directory or a link that leads nowhere (or round in a loop) is
+        // no image at all. A link to an image is one.
+        struct stat st;
+        if (fstatat(dirfd(dir.get()), entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        versions.emplace_back(entry->d_name + prefix_len);
     }
     dir.reset();
 

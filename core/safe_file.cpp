@@ -293,6 +293,78 @@ bool put_in_place(const std::string& temp, const std::string& path, EarlierFile 
 
 }  // namespace
 
+// --------------------------------------------------------------- reading ---
+
+namespace {
+
+// Neither this user nor root: someone who may have laid the file there.
+bool another_user(uid_t uid)
+{
+    return uid != geteuid() && uid != 0;
+}
+
+}  // namespace
+
+int safe_file_open_read(const char* path)
+{
+    if (path == nullptr || path[0] == '\0') {
+        errno = ENOENT;
+        return -1;
+    }
+    struct stat name;
+    if (lstat(path, &name) == 0 && S_ISLNK(name.st_mode) && another_user(name.st_uid) &&
+        others_may_write(directory_of(path))) {
+        errno = SAFE_OTHER_USERS_FILE;
+        return -1;
+    }
+    // Without blocking: a FIFO's open would wait for a writer.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    const auto refuse = [fd](int error) {
+        close(fd);
+        errno = error;
+        return -1;
+    };
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        return refuse(errno);
+    if (!S_ISREG(st.st_mode))
+        return refuse(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    if (another_user(st.st_uid)) {
+        // Where the file itself lies, whatever links led to it.
+        char* real = realpath(path, nullptr);
+        const std::string dir = directory_of(real != nullptr ? real : path);
+        std::free(real);
+        if (others_may_write(dir))
+            return refuse(SAFE_OTHER_USERS_FILE);
+    }
+    return fd;
+}
+
+std::FILE* safe_file_fopen_read(const char* path)
+{
+    const int fd = safe_file_open_read(path);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* file = fdopen(fd, "r");
+    if (file == nullptr) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+    }
+    return file;
+}
+
+int safe_file_read_refusal(const char* path)
+{
+    const int fd = safe_file_open_read(path);
+    if (fd < 0)
+        return errno != 0 ? errno : EIO;
+    close(fd);
+    return 0;
+}
+
 // ------------------------------------------------------------ user files ---
 
 UserFile::UserFile() = default;

@@ -17,6 +17,7 @@
 //   be lost goes elsewhere when the name's directory takes nothing.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <functional>
@@ -25,6 +26,34 @@
 #include <vector>
 
 constexpr size_t SAFE_PATH_SIZE = 4096;  // bytes of a file name, terminator included
+
+// ---------------------------------------------------------------- reading
+//
+// A file the programs take in (configuration files, "qorvel.pro",
+// "qorvel.def", firmware images, the help file) may have been laid for them
+// by another local user wherever anyone may create names ("/tmp/save.cfg"
+// above all): whoever reads it would write that user's routes, filters and
+// passwords into the router. Such a file is refused as a write to it is.
+
+// The reason (an errno value) for another user's file, or a link of
+// another user's, in a directory that others may write; the same for
+// reading and for writing.
+constexpr int SAFE_OTHER_USERS_FILE = EPERM;
+
+// Opens `path` for reading, never waiting for a FIFO's writer. Returns the
+// descriptor, or -1 with errno set: EISDIR for a directory, EINVAL for
+// anything else that is not a regular file, SAFE_OTHER_USERS_FILE for a
+// file or a link that belongs to another user than this one and root and
+// lies in a directory that users other than its owner may write (for a
+// link, the directory of the file it leads to as well), or the system's
+// reason.
+int safe_file_open_read(const char* path);
+
+// The same as a stream.
+std::FILE* safe_file_fopen_read(const char* path);
+
+// The reason safe_file_open_read gives for `path`, 0 when it opens it.
+int safe_file_read_refusal(const char* path);
 
 // The name a file was saved under; empty when nothing was written.
 struct SavedName {

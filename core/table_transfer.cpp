@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "engine.h"
+#include "filter_default.h"
 #include "highstate.h"
 #include "list.h"
 #include "messages.h"
@@ -304,11 +305,13 @@ void start_write(const TableKind& kind, CountCallback fn, ListObject* edited, Li
     highstate.walk.cur_old = old->head;
     int32_t place = 0;
     for (ListNode* node = edited->head; node != nullptr; node = node->next) {
-        // The default rule that a read added to a full table the router
-        // closes on its own: it has no room for it, and a write of the same
-        // table must change nothing.
+        // The accept-all that a read added to a full table stands for what
+        // the router does on its own: it has no room for it, and a write of
+        // the same table must change nothing. Anything else there is no
+        // such rule (the front ends refuse it before they write).
         if (place == kind.limit && node->next == nullptr &&
-            *kind.index_of(node->element) == INDEX_NOT_IN_ROUTER)
+            *kind.index_of(node->element) == INDEX_NOT_IN_ROUTER && kind.closes_with_default &&
+            filter_is_accept_all(static_cast<const FilterEntry*>(node->element)))
             break;
         *kind.index_of(node->element) = place++;
     }

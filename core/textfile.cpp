@@ -2,14 +2,11 @@
 #include "textfile.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "printable.h"
+#include "safe_file.h"
 
 char read_line[FILE_LINE_SIZE];
 int file_echo_errors = 0;
@@ -74,23 +71,7 @@ char* file_read_line(FILE* file, int* nul_column)
 
 FILE* file_open_text(const std::string& path)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        int error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-        ::close(fd);
-        errno = error;
-        return nullptr;
-    }
-    FILE* file = ::fdopen(fd, "r");
-    if (file == nullptr) {
-        int error = errno;
-        ::close(fd);
-        errno = error;
-    }
-    return file;
+    return safe_file_fopen_read(path.c_str());
 }
 
 const char* file_get_token(const char* text, char* token, size_t size, const char** start)

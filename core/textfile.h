@@ -37,8 +37,10 @@ char* file_read_line(FILE* file, int* nul_column = nullptr);
 
 // Opens a data file for reading. Only a regular file is taken: a device, a
 // FIFO or a directory under the file's name never ends or never comes, and
-// the open itself never waits for a FIFO's writer. Null with errno set
-// (EISDIR for a directory, EINVAL for any other file that is not regular).
+// the open itself never waits for a FIFO's writer. Nor is another user's
+// file where others may write (safe_file_open_read). Null with errno set
+// (EISDIR for a directory, EINVAL for any other file that is not regular,
+// SAFE_OTHER_USERS_FILE for another user's).
 FILE* file_open_text(const std::string& path);
 
 // Skips blanks from `text`, sets *start (when start is not null) to where the

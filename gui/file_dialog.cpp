@@ -19,6 +19,7 @@
 #include "display_services.h"
 #include "display_texts.h"
 #include "file_messages.h"
+#include "safe_file.h"
 #include "globals.h"
 #include "list.h"
 #include "message_tables.h"
@@ -92,7 +93,8 @@ void load_config(const std::string& file)
         file_load_config(file.c_str(), &main_line_list, &main_route_list, &main_filter_list, &line,
                          &column, helpfunc_selected_box.cfg.line_type);
     if (result != CFG_OK) {
-        error_box(file_load_message(result, line, column).c_str());
+        const int refusal = result == CFG_CANNOT_OPEN ? safe_file_read_refusal(file.c_str()) : 0;
+        error_box(file_read_failure_text(result, line, column, refusal).c_str());
         return;
     }
     // The edit dialogs' entry, if any, belonged to the lists just replaced.

@@ -15,6 +15,7 @@
 #include "globals.h"
 #include "list.h"
 #include "list_lines.h"
+#include "message_tables.h"
 #include "record_defaults.h"
 #include "table_list_dialog.h"
 #include "toolkit.h"
@@ -336,7 +337,11 @@ void FilterCB(Widget, XtPointer client, XtPointer call)
         filter_set_default_action(main_filter_list, 1);
         break;
     case FILTER_DEFAULT_REJECT:
-        filter_set_default_action(main_filter_list, 0);
+        if (filter_set_default_action(main_filter_list, 0) == DefaultChoice::NoRoom) {
+            // The menu goes back to what the table holds.
+            show_default_rule();
+            helpfunc_error_popup(added_text(AddedText::NoRoomForDefault), 1, 1);
+        }
         break;
     case FILTER_CLOSE:
         table_list_close(FILTERS);

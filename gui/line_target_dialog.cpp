@@ -21,6 +21,7 @@
 #include "display_services.h"
 #include "display_texts.h"
 #include "file_messages.h"
+#include "filter_default.h"
 #include "globals.h"
 #include "highstate.h"
 #include "line_target_editor.h"
@@ -226,6 +227,12 @@ void write_tables()
     // After a failure the tables are gone; there is nothing left to write.
     if (main_line_list == nullptr || main_line_list_copy == nullptr)
         return;
+    // A default rule the router has no room for is refused before anything
+    // is sent, or the router would keep letting everything through.
+    if (filter_table_room(main_filter_list) != FilterRoom::Fits) {
+        helpfunc_error_popup(added_text(AddedText::NoRoomForDefault), 0, 1);
+        return;
+    }
     if (tables_write_shows_notice(main_line_list, main_line_list_copy, main_route_list,
                                   main_route_list_copy, main_filter_list, main_filter_list_copy))
         helpfunc_scan_popup(message_text(MSG_PUTTING_DATA), 0, 1);

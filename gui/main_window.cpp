@@ -25,6 +25,7 @@
 #include "myutil.h"
 #include "quit_question.h"
 #include "router_list.h"
+#include "router_registration.h"
 #include "router_overview.h"
 #include "toolkit.h"
 #include "widget_table.h"
@@ -147,6 +148,10 @@ bool take_line(XmListCallbackStruct* cbs)
 void register_router(uint32_t address)
 {
     WidgetTable* t = XmVANTEROWidgets;
+    // Sent to an address two routers answer at, the open could reach the
+    // router the user did not choose.
+    if (address != 0 && !registration_address_unique())
+        return;
     router_session_start_registration();
     if (address == 0) {
         // No address to open: the router can only be given its settings and
@@ -408,4 +413,5 @@ void cbfunc_net_scan(ScanAnswer* answer)
         main_router_list->ops->list_append(main_router_list, record);
     else
         std::free(record);
+    registration_mark_shared_addresses();
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "dialog_builders.h"
 #include "dialog_entry_points.h"
@@ -17,12 +18,15 @@
 #include "globals.h"
 #include "highstate.h"
 #include "line_target_dialog.h"
+#include "list.h"
 #include "message_tables.h"
 #include "myutil.h"
 #include "password_buffer.h"
 #include "password_entry.h"
 #include "registration.h"
 #include "request_gate.h"
+#include "router_entry.h"
+#include "router_list.h"
 #include "toolkit.h"
 #include "widget_table.h"
 
@@ -203,4 +207,44 @@ void cbfunc_open(OpenReply* reply)
         refused(*reply);
         break;
     }
+}
+
+void registration_mark_shared_addresses()
+{
+    Widget list = XmVANTEROWidgets != nullptr ? XmVANTEROWidgets->SelectionList : nullptr;
+    if (list == nullptr || main_router_list == nullptr)
+        return;
+    XmStringTable items = nullptr;
+    int count = 0;
+    XtVaGetValues(list, XmNitems, &items, XmNitemCount, &count, nullptr);
+    std::vector<std::string> lines;
+    for (int i = 0; i < count; ++i)
+        lines.push_back(helpfunc_xmstring_text(items[i]));
+    int position = 0;
+    for (const ListNode* n = main_router_list->head; n != nullptr && position < count;
+         n = n->next, ++position) {
+        const auto* entry = static_cast<const RouterEntry*>(n->element);
+        const bool shared = router_list_sharing(main_router_list, entry->name).size() > 1;
+        const std::string shown = router_list_marked_line(lines[size_t(position)], shared);
+        if (shown == lines[size_t(position)])
+            continue;
+        // Replacing keeps the line's selection as it was.
+        const bool selected = XmListPosSelected(list, position + 1);
+        CompoundString item(shown.c_str());
+        XmString replaced[] = {item};
+        XmListReplaceItemsPos(list, replaced, 1, position + 1);
+        if (selected)
+            XmListSelectPos(list, position + 1, False);
+    }
+}
+
+bool registration_address_unique()
+{
+    const std::vector<std::string> sharing =
+        router_list_sharing(main_router_list, helpfunc_selected_box.name);
+    if (sharing.size() < 2)
+        return true;
+    helpfunc_error_popup(router_shared_address_text(helpfunc_selected_box.name, sharing).c_str(), 0,
+                         ERROR_KIND_ERROR);
+    return false;
 }

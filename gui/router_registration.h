@@ -26,3 +26,13 @@ void PasswordCB(Widget widget, XtPointer client, XtPointer call);
 // The prompt's buffer (its user data): the typed text, the challenge and the
 // sequence number of the router's request. Null until the prompt is built.
 PasswordPrompt* registration_prompt();
+
+// Routers that answer the scan under one address: each line of the router
+// list "SelectionList" shows the mark of router_list.h exactly when its
+// router shares its address with another (main_router_list).
+void registration_mark_shared_addresses();
+
+// Whether anything may be sent to the selected router's address: false,
+// with the refusal that names every router there shown, while more than
+// one router answers at it.
+bool registration_address_unique();

@@ -41,6 +41,7 @@
 #include "host_services.h"
 #include "list.h"
 #include "message_tables.h"
+#include "safe_file.h"
 #include "myutil.h"
 #include "router_entry.h"
 #include "router_password_dialogs.h"
@@ -520,6 +521,12 @@ bool start_download(const RouterSettings& settings, ListObject* lines, ListObjec
 {
     if (!image_present(settings)) {
         *why = message_text(MSG_NO_FIRMWARE_FILE);
+        return false;
+    }
+    const std::string image = file_firmware_path(settings.isdn_mode, settings.firmware);
+    if (safe_file_read_refusal(image.c_str()) == SAFE_OTHER_USERS_FILE) {
+        *why = added_format(AddedText::FileNotRead, image.c_str(),
+                            added_text(AddedText::OtherUsersFile));
         return false;
     }
     helpfunc_scan_popup(message_text(MSG_DOWNLOAD_STARTS), right, 1);

@@ -11,6 +11,7 @@
 #include "display_services.h"
 #include "display_texts.h"
 #include "fallback_resources.h"
+#include "file_messages.h"
 #include "globals.h"
 #include "highstate.h"
 #include "host_services.h"
@@ -23,6 +24,7 @@
 #include "record_defaults.h"
 #include "records.h"
 #include "startup_rules.h"
+#include "textfile.h"
 #include "toolkit.h"
 #include "widget_table.h"
 
@@ -93,9 +95,15 @@ int startup_back_end(uint32_t broadcast)
     int line = 0;
     int column = 0;
     if (file_read_protocols(&line, &column) == 0) {
-        startup_show_failure(startup_protocol_file_text(line, column).c_str());
+        const std::string refused = data_file_refusal_text(file_data_path(PROTO_FILE));
+        startup_show_failure(
+            (refused.empty() ? startup_protocol_file_text(line, column) : refused).c_str());
         return 0;
     }
+    // The defaults were read before the toolkit could say anything.
+    const std::string defaults_refused = data_file_refusal_text(file_data_path(DEFAULTS_FILE));
+    if (!defaults_refused.empty())
+        helpfunc_error_popup(defaults_refused.c_str(), 0, ERROR_KIND_WARNING);
     // Whatever kept the back end from its socket (no own address, the port
     // taken, no socket at all), the user can do nothing but quit.
     if (highstate_init(main_error, broadcast) != 0) {

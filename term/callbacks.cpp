@@ -14,6 +14,7 @@
 #include "printable.h"
 #include "progress.h"
 #include "protocols.h"
+#include "router_select.h"
 #include "textfile.h"
 #include "texts.h"
 
@@ -177,13 +178,7 @@ void ASCIIScanNetCB(ScanAnswer* answer)
         return;
     }
     ASCIIRouterOVF = 1;
-    if (ASCIIFindRouter(answer->router_ip) >= 0 || ASCIINbR >= ASCII_MAX_ROUTERS)
-        return;
-    int i = ASCIINbR++;
-    ASCIIRouterIPs[i] = answer->router_ip;
-    std::memcpy(ASCIIRouterHWs[i], answer->hw, 6);
-    ASCIIRouterHWs[i][6] = 0;
-    ASCIIRouterExc[i] = answer->holder_ip;
+    ASCIITakeScanAnswer(*answer);
 }
 
 void ASCIIOpenRouterCB(OpenReply* reply)

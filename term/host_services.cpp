@@ -14,6 +14,7 @@
 #include "printable.h"
 #include "screen_line.h"
 #include "terminal.h"
+#include "safe_file.h"
 #include "texts.h"
 #include "timers.h"
 
@@ -182,18 +183,17 @@ void ASCIIReportWriteError(const char* path, int error)
 
 std::string ASCIIFileReason(const char* path)
 {
-    struct stat info {};
-    if (stat(path, &info) != 0)
-        return ASCIIReason(errno);
-    if (S_ISDIR(info.st_mode))
-        return ASCIIReason(EISDIR);
-    if (!S_ISREG(info.st_mode))
+    // The reason the readers had: they all open through the same gate.
+    switch (const int error = safe_file_read_refusal(path)) {
+    case 0:
+        return "";
+    case EINVAL:
         return std::string(": ") + ASCIIText(ASCII_T_NOT_REGULAR);
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return ASCIIReason(errno);
-    close(fd);
-    return "";
+    case SAFE_OTHER_USERS_FILE:
+        return std::string(": ") + ASCIIText(ASCII_T_OTHER_USERS_FILE);
+    default:
+        return ASCIIReason(error);
+    }
 }
 
 void ASCIIReportNoTerminal()

@@ -15,6 +15,7 @@
 #include "list.h"
 #include "myutil.h"
 #include "printable.h"
+#include "router_select.h"
 #include "progress.h"
 #include "report_stream.h"
 #include "screen_line.h"
@@ -162,9 +163,10 @@ void ASCIIRCRouterList()
             ASCIIRouterIPs[i] == 0 ? "-----------" : name_of(ASCIIRouterIPs[i]);
         bool held_elsewhere = ASCIIRouterExc[i] != 0 && ASCIIRouterExc[i] != me;
         std::fprintf(stderr,
-                     held_elsewhere ? " (%2d -> %02x-%02x-%02x-%02x-%02x-%02x     %s)\n"
-                                    : "  %2d -> %02x-%02x-%02x-%02x-%02x-%02x     %s\n",
-                     i + 1, hw[0], hw[1], hw[2], hw[3], hw[4], hw[5], shown.c_str());
+                     held_elsewhere ? " (%2d -> %02x-%02x-%02x-%02x-%02x-%02x     %s)%s\n"
+                                    : "  %2d -> %02x-%02x-%02x-%02x-%02x-%02x     %s%s\n",
+                     i + 1, hw[0], hw[1], hw[2], hw[3], hw[4], hw[5], shown.c_str(),
+                     ASCIISharedMark(i).c_str());
     }
 }
 

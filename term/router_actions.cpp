@@ -127,10 +127,12 @@ void build_record()
 void report_download_failure()
 {
     std::string path = file_firmware_path(ASCIIOpModeNb, ASCIIFirmWare.c_str());
+    // An image that cannot be read has its reason said; one that is read
+    // but unfit for a download has none beyond this.
     std::fprintf(stderr,
-                 ASCIIMsg("Error: firmware download from %s can not be started\n",
-                          "Fehler: Firmwaredownload aus %s kann nicht gestartet werden\n"),
-                 ASCIIPrintable(path).c_str());
+                 ASCIIMsg("Error: firmware download from %s can not be started%s\n",
+                          "Fehler: Firmwaredownload aus %s kann nicht gestartet werden%s\n"),
+                 ASCIIPrintable(path).c_str(), ASCIIFileReason(path.c_str()).c_str());
 }
 
 // The tables the download carries in its image: none for a router without

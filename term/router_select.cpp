@@ -1,7 +1,10 @@
 #include "router_select.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "callbacks.h"
 #include "globals.h"
@@ -47,6 +50,39 @@ void report_not_configured(const char* name)
     ASCIIFail();
 }
 
+std::string hw_text(int i)
+{
+    const uint8_t* hw = ASCIIRouterHWs[i];
+    char text[3 * 6];
+    std::snprintf(text, sizeof text, "%02x-%02x-%02x-%02x-%02x-%02x", hw[0], hw[1], hw[2], hw[3],
+                  hw[4], hw[5]);
+    return text;
+}
+
+// Whatever is sent to an address several routers answer at may reach any
+// of them: the user must give one another address first.
+void report_shared_address(const std::vector<int>& entries, const char* name)
+{
+    // In the order of their addresses, whichever answered first.
+    std::vector<std::string> hw_texts;
+    for (int entry : entries)
+        hw_texts.push_back(hw_text(entry));
+    std::sort(hw_texts.begin(), hw_texts.end());
+    std::string routers;
+    for (size_t k = 0; k < hw_texts.size(); ++k) {
+        if (k > 0)
+            routers += k + 1 == hw_texts.size() ? ASCIIMsg(" and ", " und ") : ", ";
+        routers += hw_texts[k];
+    }
+    std::fprintf(stderr,
+                 ASCIIMsg("Error: routers %s answer at the same address %s: give one of them "
+                          "another address first\n",
+                          "Fehler: die Router %s antworten unter derselben Adresse %s: bitte "
+                          "zuerst einem von ihnen eine andere Adresse geben\n"),
+                 routers.c_str(), ASCIIPrintable(name).c_str());
+    ASCIIFail();
+}
+
 bool firmware_available()
 {
     return (!ASCIIFWS0.empty() && !ASCIIFWS0.front().empty()) ||
@@ -54,6 +90,42 @@ bool firmware_available()
 }
 
 }  // namespace
+
+void ASCIITakeScanAnswer(const ScanAnswer& answer)
+{
+    for (int i = 0; i < ASCIINbR; ++i) {
+        if (ASCIIRouterIPs[i] == answer.router_ip &&
+            (answer.router_ip == 0 || std::memcmp(ASCIIRouterHWs[i], answer.hw, 6) == 0))
+            return;
+    }
+    if (ASCIINbR >= ASCII_MAX_ROUTERS)
+        return;
+    int i = ASCIINbR++;
+    ASCIIRouterIPs[i] = answer.router_ip;
+    std::memcpy(ASCIIRouterHWs[i], answer.hw, 6);
+    ASCIIRouterHWs[i][6] = 0;
+    ASCIIRouterExc[i] = answer.holder_ip;
+}
+
+std::vector<int> ASCIISharingAddress(int i)
+{
+    std::vector<int> entries;
+    if (i < 0 || i >= ASCIINbR || ASCIIRouterIPs[i] == 0)
+        return entries;
+    for (int k = 0; k < ASCIINbR; ++k) {
+        if (ASCIIRouterIPs[k] == ASCIIRouterIPs[i])
+            entries.push_back(k);
+    }
+    if (entries.size() < 2)
+        entries.clear();
+    return entries;
+}
+
+std::string ASCIISharedMark(int i)
+{
+    return ASCIISharingAddress(i).empty() ? std::string()
+                                          : ASCIIMsg("  <- same address", "  <- gleiche Adresse");
+}
 
 void ASCIIResetSelection()
 {
@@ -128,7 +200,10 @@ int ASCIISelectionStep(const char* line)
     selection_pending = false;
     prompt_shown = false;
 
-    if (ASCIIRouterIPs[i] != 0) {
+    const std::vector<int> sharing = ASCIISharingAddress(i);
+    if (!sharing.empty()) {
+        report_shared_address(sharing, name);
+    } else if (ASCIIRouterIPs[i] != 0) {
         ASCIIOpenRouter(name, ASCIIRouterIPs[i]);
     } else if (ASCIIProgram == ASCII_OP_ROUTERCONFIG) {
         ASCIIWaitState = 1;

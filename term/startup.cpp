@@ -11,9 +11,11 @@
 #include "host_services.h"
 #include "myutil.h"
 #include "netmask_probe.h"
+#include "printable.h"
 #include "protocols.h"
 #include "record_defaults.h"
 #include "records.h"
+#include "safe_file.h"
 #include "textfile.h"
 #include "texts.h"
 
@@ -41,6 +43,10 @@ void ASCIIInitConfig()
     uint32_t address = myutil_get_host_addr(hostname);
     uint32_t netmask = myutil_get_host_addr(router_defaults.netmask);
     file_read_config_file(&address, &netmask, &resolving);
+    const std::string defaults = file_data_path(DEFAULTS_FILE);
+    if (safe_file_read_refusal(defaults.c_str()) == SAFE_OTHER_USERS_FILE)
+        std::fprintf(stderr, ASCIIMsg("Warning: %s not read%s\n", "Warnung: %s nicht gelesen%s\n"),
+                     ASCIIPrintable(defaults).c_str(), ASCIIFileReason(defaults.c_str()).c_str());
     myutil_set_config(address, netmask, resolving);
     uint32_t broadcast = ASCIIBroadcastAddress(address, netmask);
 

@@ -10,6 +10,7 @@
 
 #include "config_file.h"
 #include "message_tables.h"
+#include "safe_file.h"
 
 namespace {
 
@@ -99,10 +100,33 @@ std::string file_load_message(int code, int line, int column)
     return message_text(MSG_CANNOT_READ_FILE);
 }
 
+std::string file_refusal_text(int error)
+{
+    if (error == SAFE_OTHER_USERS_FILE)
+        return added_text(AddedText::OtherUsersFile);
+    return std::strerror(error);
+}
+
 std::string file_write_failure_text(int error)
 {
     std::string text = message_text(MSG_CANNOT_WRITE_FILE);
     if (error != 0)
-        text += std::string("\n") + std::strerror(error);
+        text += std::string("\n") + file_refusal_text(error);
     return text;
+}
+
+std::string file_read_failure_text(int code, int line, int column, int refusal)
+{
+    std::string text = file_load_message(code, line, column);
+    if (code == CFG_CANNOT_OPEN && refusal == SAFE_OTHER_USERS_FILE)
+        text += std::string("\n") + file_refusal_text(refusal);
+    return text;
+}
+
+std::string data_file_refusal_text(const std::string& path)
+{
+    if (safe_file_read_refusal(path.c_str()) != SAFE_OTHER_USERS_FILE)
+        return std::string();
+    return added_format(AddedText::FileNotRead, path.c_str(),
+                        file_refusal_text(SAFE_OTHER_USERS_FILE).c_str());
 }

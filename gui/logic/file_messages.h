@@ -50,6 +50,21 @@ int file_load_message_index(int code);
 std::string file_load_message(int code, int line, int column);
 
 // The error box's text for a save that failed: message 34 "Cannot Write
-// File", then on a line of its own the system's reason for `error` (an
-// errno value as the file writers report it; none for 0).
+// File", then on a line of its own the reason for `error` (an errno value
+// as the file writers report it; none for 0): file_refusal_text.
 std::string file_write_failure_text(int error);
+
+// The reason for a file neither read nor written: for another user's file
+// where others may write (SAFE_OTHER_USERS_FILE) this program's own text in
+// the language in force, else the system's.
+std::string file_refusal_text(int error);
+
+// file_load_message, and for a file that could not be opened because it is
+// another user's where others may write (`refusal`, safe_file_read_refusal
+// of its name), that reason on a line of its own.
+std::string file_read_failure_text(int code, int line, int column, int refusal);
+
+// For a data file the readers refuse as another user's where others may
+// write ("qorvel.pro", "qorvel.def", an image): AddedText::FileNotRead with
+// its name and that reason; "" for any other file.
+std::string data_file_refusal_text(const std::string& path);

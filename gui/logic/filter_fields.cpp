@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "field_text.h"
+#include "filter_default.h"
 #include "list.h"
 #include "message_tables.h"
 #include "mask_match.h"
@@ -152,10 +153,16 @@ int filter_default_action(const ListObject* filters)
     return static_cast<const FilterEntry*>(filters->tail->element)->action != 0 ? 1 : 0;
 }
 
-bool filter_set_default_action(ListObject* filters, int action)
+DefaultChoice filter_set_default_action(ListObject* filters, int action)
 {
     if (filters == nullptr || filters->tail == nullptr || filters->tail->element == nullptr)
-        return false;
-    static_cast<FilterEntry*>(filters->tail->element)->action = action != 0 ? 1 : 0;
-    return true;
+        return DefaultChoice::NoTable;
+    auto* rule = static_cast<FilterEntry*>(filters->tail->element);
+    const int32_t was = rule->action;
+    rule->action = action != 0 ? 1 : 0;
+    if (filter_table_room(filters) == FilterRoom::NoRoomForDefault) {
+        rule->action = was;
+        return DefaultChoice::NoRoom;
+    }
+    return DefaultChoice::Set;
 }

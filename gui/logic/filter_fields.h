@@ -117,6 +117,16 @@ int filter_listed_count(const ListObject* filters);
 // The default rule's action, 1 accept or 0 reject; -1 for an empty table.
 int filter_default_action(const ListObject* filters);
 
+// What became of a choice in "All Remaining".
+enum class DefaultChoice {
+    Set,      // the default rule has the action chosen
+    NoRoom,   // refused, the table unchanged: the router holds MAX_FILTERS
+              // rules and no slot for a default that rejects; one rule must
+              // go first (message: AddedText::NoRoomForDefault)
+    NoTable,  // an empty table (or none)
+};
+
 // "All Remaining": sets the default rule's action (any non-zero value
-// accepts). False for an empty table.
-bool filter_set_default_action(ListObject* filters, int action);
+// accepts), unless the router would have no room for the rule it makes
+// (filter_default.h).
+DefaultChoice filter_set_default_action(ListObject* filters, int action);

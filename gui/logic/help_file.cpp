@@ -11,6 +11,7 @@
 #include "message_tables.h"
 #include "myutil.h"
 #include "records.h"
+#include "safe_file.h"
 
 namespace {
 
@@ -55,9 +56,9 @@ struct Fd {
 
 bool read_whole(const std::string& path, std::string* contents)
 {
-    // Without blocking, so a FIFO named like the help file cannot hang the
-    // program; only a regular file is help.
-    Fd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    // Only a regular file is help, and none that another user may have laid
+    // where others may write; a FIFO named like it cannot hang the program.
+    Fd file(safe_file_open_read(path.c_str()));
     if (file.fd < 0)
         return false;
     struct stat info;
@@ -139,8 +140,13 @@ std::string help_file_path()
 HelpSections help_read_file(const std::string& path)
 {
     std::string contents;
-    if (!read_whole(path, &contents))
+    if (!read_whole(path, &contents)) {
+        if (errno == SAFE_OTHER_USERS_FILE)
+            return all_sections((std::string(message_text(MSG_NO_HELP_FILE)) + ":\n\n       " +
+                                 added_text(AddedText::OtherUsersFile))
+                                    .c_str());
         return all_sections(message_text(MSG_NO_HELP_FILE));
+    }
     return help_cut_sections(contents);
 }
 

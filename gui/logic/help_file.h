@@ -38,7 +38,9 @@ HelpSections help_cut_sections(const std::string& contents);
 std::string help_file_path();
 
 // Reads and cuts the file at `path`. Every section is message 39 when the
-// file cannot be opened, is no regular file, or cannot be read whole.
+// file cannot be opened, is no regular file, or cannot be read whole; for
+// another user's file where others may write (safe_file_open_read), message
+// 39 followed by that reason.
 HelpSections help_read_file(const std::string& path);
 
 // The position of the first occurrence of `pattern` in `text`, or null

@@ -289,7 +289,27 @@ std::string message_format(int n, ...);
     X(ConnectionsSaved, "All Connections With Known Protocols Are Saved In", \
       "Alle Verbindungen mit bekannten Protokollen wurden gesichert in") \
     X(ConnectionsNotSaved, "All Connections With Known Protocols Could Not Be Saved In", \
-      "Alle Verbindungen mit bekannten Protokollen konnten nicht gesichert werden in")
+      "Alle Verbindungen mit bekannten Protokollen konnten nicht gesichert werden in") \
+    X(NoRoomForDefault, /* a default rule that rejects behind 64 rules */ \
+      "The Router Holds 64 Filter Rules:\nOne Of Them Must Go To Make Room\n" \
+      "For A Default Rule That Rejects", \
+      "Der Router enth\344lt 64 Filterregeln:\nEine davon mu\337 entfernt werden, um Platz\n" \
+      "f\374r eine ablehnende Standardregel zu schaffen") \
+    X(OtherUsersFile, /* why a file is neither read nor written */ \
+      "It Is Another User's File In A Directory That Others May Write", \
+      "Es ist die Datei eines anderen Benutzers in einem Verzeichnis,\n" \
+      "in das andere schreiben d\374rfen") \
+    X(FileNotRead, /* a data file refused at start-up: its name, the reason */ \
+      "File %s Not Read:\n%s", "Datei %s nicht gelesen:\n%s") \
+    X(SharedAddressMark, /* behind a router that shares its address */ \
+      "<- Same Address", "<- gleiche Adresse") \
+    X(SharedAddress, /* hardware addresses, the address they share */ \
+      "Routers %s Answer At The Same Address %s:\n" \
+      "Give One Of Them Another Address First", \
+      "Die Router %s antworten unter derselben Adresse %s:\n" \
+      "Bitte zuerst einem von ihnen eine andere Adresse geben") \
+    X(SharedAddressAnd, /* between the last two hardware addresses */ \
+      " And ", " und ")
 
 enum class AddedText {
 #define ADDED_TEXT_NAME(name, english, german) name,

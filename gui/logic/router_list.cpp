@@ -41,8 +41,10 @@ ScanMerge router_list_merge(const ScanAnswer& answer, uint32_t own_ip,
     // once; only an answer that reads differently earns a line of its own.
     std::string text =
         router_list_line(hw.c_str(), name, router_held_by_other(answer.holder_ip, own_ip));
-    if (std::find(lines.begin(), lines.end(), text) != lines.end())
-        return ScanMerge::IGNORE;
+    for (const std::string& listed : lines) {
+        if (router_list_unmarked_line(listed) == text)
+            return ScanMerge::IGNORE;
+    }
 
     *line = text;
     *entry = RouterEntry{};
@@ -53,6 +55,56 @@ ScanMerge router_list_merge(const ScanAnswer& answer, uint32_t own_ip,
     myutil_get_host_name(answer.holder_ip, holder);
     myutil_copy_text(entry->holder, holder);
     return ScanMerge::APPEND;
+}
+
+std::string router_list_shared_mark()
+{
+    return std::string("  ") + added_text(AddedText::SharedAddressMark);
+}
+
+std::string router_list_marked_line(const std::string& line, bool shared)
+{
+    const std::string bare = router_list_unmarked_line(line);
+    return shared ? bare + router_list_shared_mark() : bare;
+}
+
+std::string router_list_unmarked_line(const std::string& line)
+{
+    const std::string mark = router_list_shared_mark();
+    if (line.size() > mark.size() &&
+        line.compare(line.size() - mark.size(), mark.size(), mark) == 0)
+        return line.substr(0, line.size() - mark.size());
+    return line;
+}
+
+std::vector<std::string> router_list_sharing(const ListObject* routers, const char* name)
+{
+    std::vector<std::string> hw_texts;
+    if (routers == nullptr || name == nullptr || name[0] == '\0' ||
+        std::strcmp(name, ROUTER_NO_ADDRESS_NAME) == 0)
+        return hw_texts;
+    for (const ListNode* n = routers->head; n != nullptr; n = n->next) {
+        const auto* entry = static_cast<const RouterEntry*>(n->element);
+        if (entry == nullptr || std::strcmp(entry->name, name) != 0)
+            continue;
+        if (std::find(hw_texts.begin(), hw_texts.end(), entry->hw_text) == hw_texts.end())
+            hw_texts.emplace_back(entry->hw_text);
+    }
+    return hw_texts;
+}
+
+std::string router_shared_address_text(const char* name, const std::vector<std::string>& shared)
+{
+    // In the order of their addresses, whichever answered first.
+    std::vector<std::string> hw_texts = shared;
+    std::sort(hw_texts.begin(), hw_texts.end());
+    std::string routers;
+    for (size_t i = 0; i < hw_texts.size(); ++i) {
+        if (i > 0)
+            routers += i + 1 == hw_texts.size() ? added_text(AddedText::SharedAddressAnd) : ", ";
+        routers += hw_texts[i];
+    }
+    return added_format(AddedText::SharedAddress, routers.c_str(), name != nullptr ? name : "");
 }
 
 int helpfunc_split_list_item(const char* item, char* name, size_t name_size, char* hw_text,

@@ -47,6 +47,33 @@ ScanMerge router_list_merge(const ScanAnswer& answer, uint32_t own_ip,
                             const std::vector<std::string>& lines, std::string* line,
                             RouterEntry* entry);
 
+// ------------------------------------------- routers at one address ---
+//
+// Two routers that answer the scan under one address (one misconfigured, or
+// new) cannot be told apart by anything sent to that address: whichever
+// answers takes it. Both are marked in the list, and nothing is sent there.
+
+// The mark behind the line of such a router, in the language in force.
+std::string router_list_shared_mark();
+
+// The line as it shows with its mark, or without it.
+std::string router_list_marked_line(const std::string& line, bool shared);
+
+// A line as router_list_line made it, its mark (if any) taken off.
+std::string router_list_unmarked_line(const std::string& line);
+
+// The hardware texts of every router in `routers` (RouterEntry elements)
+// that answered under the name `name`, in list order, each once: more than
+// one where routers share the address. A router without address
+// ("---------") shares none, for a download reaches it by its hardware
+// address.
+std::vector<std::string> router_list_sharing(const ListObject* routers, const char* name);
+
+// The refusal of anything sent to `name`'s address while `hw_texts` (two
+// or more) answer there: names them all and asks for another address for
+// one of them first.
+std::string router_shared_address_text(const char* name, const std::vector<std::string>& hw_texts);
+
 // Splits a list line: 0 for a line in parentheses (nothing written);
 // otherwise the first blank-delimited word goes to hw_text, the second to
 // name (empty when there is none), each cut to its buffer, and 1.

@@ -124,6 +124,34 @@ TEST_F(TermFailures, ProtocolFileThatCannotBeReadEndsTheStart)
     EXPECT_EQ(s.err(), "");
 }
 
+// Data files that another user may have laid where others may write are
+// not taken in: the definitions end the start with their reason, the
+// defaults are passed over with a warning, in both languages.
+TEST_F(TermFailures, DataFilesOfAnotherUserWhereOthersMayWriteAreRefused)
+{
+    ASSERT_EQ(chmod(dir_.c_str(), 01777), 0);
+    term_write_file(path("qorvel.def"), "qorvel_netmask 255.0.0.0\n");
+    term_write_file(path("qorvel.pro"), "2:myx75 base=x75 windowsize=3\n");
+    ASSERT_EQ(chown(path("qorvel.def").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown(path("qorvel.pro").c_str(), 65534, 65534), 0);
+    for (bool german : {false, true}) {
+        PtySession& s = run({"rov"}, german, false);
+        EXPECT_EQ(s.wait_exit(TERM_WAIT_MS), 1);
+        EXPECT_EQ(s.out(), german ? "Fehler beim Lesen der Protokoll Datei: Zeile: 0 Spalte: 0: es "
+                                    "ist die Datei eines anderen Benutzers in einem Verzeichnis, "
+                                    "in das andere schreiben duerfen\n"
+                                  : "syntax error in protocol file: line: 0 column: 0: it is "
+                                    "another user's file in a directory that others may write\n");
+        EXPECT_EQ(s.err(), german ? "Warnung: " + path("qorvel.def") +
+                                        " nicht gelesen: es ist die Datei eines anderen Benutzers "
+                                        "in einem Verzeichnis, in das andere schreiben duerfen\n"
+                                  : "Warning: " + path("qorvel.def") +
+                                        " not read: it is another user's file in a directory that "
+                                        "others may write\n");
+        session_.reset();
+    }
+}
+
 // Data files that never end or never come: a definition file that is a link
 // to /dev/zero or a FIFO is refused at once, one full of NULs is a fault at
 // its first line, and a defaults file like them is not read (the protocol

@@ -8,12 +8,14 @@
 #include <cstdio>
 #include <set>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 class TermTables : public TermE2E {};
 
+constexpr int CODE_OPEN = 0x1001;       // an open request
 constexpr int CODE_PUT_ENTRY = 0x1017;  // a put or delete of one table entry
 
 // The data lines of each section of a configuration file (comments and
@@ -187,6 +189,41 @@ TEST_F(TermTables, SelectionWithoutIpOpensTheChosenRouter)
     EXPECT_EQ(words(t.lines[0])[0], "10.4.0.1");
 }
 
+// Two routers that answer the scan under one address: both are listed and
+// marked, and choosing either sends nothing to that address, which could
+// reach the other; the refusal names both and asks for another address.
+TEST_F(TermTables, TwoRoutersAtOneAddressAreListedMarkedAndNotOpened)
+{
+    TERM_NETWORK_REQUIRE();
+    SimRouter first = router(1);
+    SimRouter second = sim_router("r2", test_net_dotted(net().router_ip(1)), "00:a0:f9:00:00:02");
+    ASSERT_NE(start_peer(1, {first}), nullptr);
+    ASSERT_NE(start_peer(2, {second}), nullptr);
+    for (bool german : {false, true}) {
+        PtySession& s = run({"saveconfig", "-f", path("chosen.cfg")}, german);
+        const char* prompt =
+            german ? "einen Router auswaehlen ( 1 - 2 ) --> " : "Select router ( 1 - 2 ) --> ";
+        ASSERT_TRUE(s.wait_for(PtySession::ERR, prompt, TERM_WAIT_MS)) << s.err();
+        const std::string mark = german ? "  <- gleiche Adresse\n" : "  <- same address\n";
+        for (const char* hw : {"00-a0-f9-00-00-01", "00-a0-f9-00-00-02"})
+            EXPECT_NE(s.err().find(std::string(hw) + "     10.77.0.2" + mark), std::string::npos)
+                << s.err();
+        s.type("2");
+        EXPECT_EQ(s.wait_exit(TERM_WAIT_MS), 1) << s.err();
+        const std::string refusal =
+            german ? "Fehler: die Router 00-a0-f9-00-00-01 und 00-a0-f9-00-00-02 antworten unter "
+                     "derselben Adresse 10.77.0.2: bitte zuerst einem von ihnen eine andere "
+                     "Adresse geben\n"
+                   : "Error: routers 00-a0-f9-00-00-01 and 00-a0-f9-00-00-02 answer at the same "
+                     "address 10.77.0.2: give one of them another address first\n";
+        ASSERT_GE(s.err().size(), refusal.size());
+        EXPECT_EQ(s.err().substr(s.err().size() - refusal.size()), refusal);
+    }
+    for (const auto& peer : peers_)
+        EXPECT_TRUE(peer->datagrams(PeerLogLine::RX, CODE_OPEN).empty());
+    EXPECT_NE(access(path("chosen.cfg").c_str(), F_OK), 0);
+}
+
 TEST_F(TermTables, LinetargetWritesTheFilesTablesIntoTheRouter)
 {
     TERM_NETWORK_REQUIRE();
@@ -326,6 +363,64 @@ TEST_F(TermTables, LinetargetWithAFaultyFileWritesNothing)
     ASSERT_TRUE(peer.router("r1", &now));
     ASSERT_EQ(now.lines.size(), 1u);
     EXPECT_EQ(now.lines[0].host, "10.1.0.1");
+}
+
+// A file with 64 rules and behind them a default rule that rejects: the
+// router has no slot for it, and dropped on the way it would let everything
+// through. The file is refused at its 64th rule and nothing is sent.
+TEST_F(TermTables, LinetargetRefusesADefaultRuleThatHasNoRoom)
+{
+    TERM_NETWORK_REQUIRE();
+    ASSERT_NE(start_peer(1, {router(1)}), nullptr);
+    std::string text = "Line_Targets:\nRouting_Data:\nFilter_Data:\n";
+    for (int i = 0; i < 64; ++i)
+        text += "0.0.0.0 0.0.0.0 255.255.255.0 10.4." + std::to_string(i) + ".0 ftp 1\n";
+    text += "0.0.0.0 0.0.0.0 0.0.0.0 0.0.0.0 all 0\n";
+    term_write_file(path("full.cfg"), text);
+    PtySession& s = run({"linetarget", "-f", path("full.cfg"), "-ip", "10.77.0.2"});
+    EXPECT_EQ(s.wait_exit(TERM_WAIT_MS), 1);
+    EXPECT_EQ(s.err(),
+              "Error (Too Many Entries) during loading configuration. line 67 column 0 "
+              "of " +
+                  path("full.cfg") + "\n");
+    PeerProcess& peer = *peers_.back();
+    EXPECT_TRUE(peer.datagrams(PeerLogLine::RX, CODE_PUT_ENTRY).empty());
+}
+
+// A configuration file that another user may have laid where others may
+// write (as "/tmp/save.cfg" is) is not loaded into the router: its routes,
+// filters and passwords would be that user's. The same file of this user's
+// is loaded.
+TEST_F(TermTables, LinetargetRefusesAnotherUsersFileWhereOthersMayWrite)
+{
+    TERM_NETWORK_REQUIRE();
+    ASSERT_NE(start_peer(1, {router(1)}), nullptr);
+    const std::string shared = path("shared");
+    ASSERT_EQ(mkdir(shared.c_str(), 01777), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const std::string file = shared + "/other.cfg";
+    term_write_file(file,
+                    "Line_Targets:\nRouting_Data:\n255.255.0.0 10.9.0.0 10.77.0.9\n"
+                    "Filter_Data:\n");
+    ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+    for (bool german : {false, true}) {
+        PtySession& s = run({"linetarget", "-f", file, "-ip", "10.77.0.2"}, german);
+        EXPECT_EQ(s.wait_exit(TERM_WAIT_MS), 1);
+        EXPECT_EQ(s.err(),
+                  german ? "Fehler beim Laden der Konfiguration. Datei " + file +
+                               " kann nicht geoeffnet werden: es ist die Datei eines anderen "
+                               "Benutzers in einem Verzeichnis, in das andere schreiben duerfen\n"
+                         : "Error during loading configuration. Can not open file " + file +
+                               ": it is another user's file in a directory that others may "
+                               "write\n");
+    }
+    PeerProcess& peer = *peers_.back();
+    EXPECT_TRUE(peer.datagrams(PeerLogLine::RX, CODE_PUT_ENTRY).empty());
+
+    ASSERT_EQ(chown(file.c_str(), 0, 0), 0);
+    PtySession& s = run({"linetarget", "-f", file, "-ip", "10.77.0.2"});
+    EXPECT_EQ(s.wait_exit(30000), 0) << s.err();
+    EXPECT_FALSE(peer.datagrams(PeerLogLine::RX, CODE_PUT_ENTRY).empty());
 }
 
 TEST_F(TermTables, LinetargetWithAMissingFileGerman)

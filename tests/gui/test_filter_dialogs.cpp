@@ -243,6 +243,30 @@ TEST_F(FilterDialogTest, AllRemainingSetsTheDefaultRuleAtOnce)
     EXPECT_EQ(rule_at(3)->action, 1);
 }
 
+// A router holding 64 rules has no slot for a default rule; what a read
+// shows behind them is its own accept-all. "reject" there is refused at
+// once, with the reason, and the menu and the table keep the accept-all.
+TEST_F(FilterDialogTest, AllRemainingRejectOnAFullTableIsRefusedWithItsReason)
+{
+    filters(MAX_FILTERS, 1);
+    helpfunc_popup(Dialog::FilterDialog);
+    choose(t()->FilterOption, t()->FilterProhibit);
+    ASSERT_TRUE(is_managed("*ErrorDialog"));
+    EXPECT_EQ(error_text(),
+              "The Router Holds 64 Filter Rules:\nOne Of Them Must Go To Make "
+              "Room\nFor A Default Rule That Rejects");
+    EXPECT_EQ(history(t()->FilterOption), t()->FilterAllow);
+    EXPECT_EQ(rule_at(MAX_FILTERS + 1)->action, 1);
+    helpfunc_popdown(Dialog::ErrorDialog);
+
+    // One rule fewer, and the default rule has its slot.
+    click(1);
+    filter_cb(FILTER_DELETE);
+    choose(t()->FilterOption, t()->FilterProhibit);
+    EXPECT_FALSE(is_managed("*ErrorDialog"));
+    EXPECT_EQ(rule_at(MAX_FILTERS)->action, 0);
+}
+
 TEST_F(FilterDialogTest, AddThenOkAtOnceAsksForTheReceivingHost)
 {
     filters(1);

@@ -511,6 +511,32 @@ TEST_F(LineTargetRouterTest, OkWithoutAChangeSendsNothingAndSaysNothing)
     EXPECT_TRUE(puts(peer).empty());
 }
 
+// A router that holds 64 filter rules and no default rule: the accept-all
+// a read adds behind them is what it does on its own. A table whose default
+// rejects there has no room in the router: OK refuses it before anything is
+// sent, says why, and leaves the dialog up for the user to make room.
+TEST_F(LineTargetRouterTest, OkRefusesADefaultRuleTheFullRouterHasNoRoomFor)
+{
+    SimRouter r = router();
+    r.filters.clear();
+    for (int i = 0; i < MAX_FILTERS; ++i)
+        r.filters.push_back(sim_filter(i, "255.255.255.0", "10.4." + std::to_string(i) + ".0",
+                                       "0.0.0.0", "0.0.0.0", 6, 1, 21));
+    PeerProcess* peer = registered(r);
+    ASSERT_NE(peer, nullptr);
+    ASSERT_EQ(main_filter_list->count, MAX_FILTERS + 1);
+    helpfunc_popup(Dialog::ConfigDialog);
+    static_cast<FilterEntry*>(main_filter_list->tail->element)->action = 0;
+    config_cb(CONFIG_OK);
+    EXPECT_EQ(action_running, 0);
+    EXPECT_TRUE(is_managed("*ConfigDialog"));
+    EXPECT_EQ(error_text(),
+              "The Router Holds 64 Filter Rules:\nOne Of Them Must Go To Make "
+              "Room\nFor A Default Rule That Rejects");
+    pump();
+    EXPECT_TRUE(puts(peer).empty());
+}
+
 TEST_F(LineTargetRouterTest, CancelAfterEditsLeavesTheRouterAsItWas)
 {
     PeerProcess* peer = registered(router());

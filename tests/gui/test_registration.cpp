@@ -8,6 +8,9 @@
 #include "router_registration.h"
 #include "router_password_dialogs.h"
 #include "router_settings_dialog.h"
+#include "startup.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -241,6 +244,53 @@ TEST_F(RouterRegistrationTest, APasswordBelongsToTheRouterItWasTypedFor)
     EXPECT_FALSE(XtIsSensitive(t()->SetPWDelete));
     SetPWCB(nullptr, action_data(SETPW_ACTION_CANCEL), nullptr);
     RConfigCB(nullptr, action_data(RCONFIG_ACTION_CANCEL), nullptr);
+}
+
+// Two routers that answer the scan under one address are both listed and
+// marked; registering either sends nothing to that address, which could
+// reach the other, and says why, naming both.
+TEST_F(RouterRegistrationTest, TwoRoutersAtOneAddressAreMarkedAndNeitherIsOpened)
+{
+    ASSERT_TRUE(start_back_end());
+    SimRouter first = router();
+    SimRouter second = router();
+    second.name = "r2";
+    second.hw = "00:a0:f9:00:00:02";
+    PeerProcess* peer_1 = start_peer(1, {first});
+    ASSERT_NE(peer_1, nullptr);
+    PeerProcess* peer_2 = start_peer(2, {second});
+    ASSERT_NE(peer_2, nullptr);
+    SimRouter elsewhere = router();
+    elsewhere.name = "r3";
+    elsewhere.address = "10.77.0.4";
+    elsewhere.hw = "00:a0:f9:00:00:03";
+    ASSERT_NE(start_peer(2, {elsewhere}), nullptr);
+
+    startup_first_scan();
+    ASSERT_TRUE(pump_until([&] { return !is_managed("*ScanDialog"); }, GUI_SCAN_WAIT_MS));
+    std::vector<std::string> lines = list_items(t()->SelectionList);
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         " 00-a0-f9-00-00-01      10.77.0.2   <- Same Address",
+                         " 00-a0-f9-00-00-02      10.77.0.2   <- Same Address",
+                         " 00-a0-f9-00-00-03      10.77.0.4 ",
+                     }));
+
+    register_router("10.77.0.2");
+    EXPECT_EQ(action_running, 0);
+    ASSERT_TRUE(is_managed("*ErrorDialog"));
+    EXPECT_EQ(error_text(),
+              "Routers 00-a0-f9-00-00-01 And 00-a0-f9-00-00-02 Answer At The Same "
+              "Address 10.77.0.2:\nGive One Of Them Another Address First");
+    helpfunc_popdown(Dialog::ErrorDialog);
+    pump_until([] { return false; }, 500);
+    for (PeerProcess* peer : {peer_1, peer_2})
+        EXPECT_TRUE(peer->datagrams(PeerLogLine::RX, 0x1001).empty()) << peer->log_text();
+
+    // The router alone at its address is registered as ever.
+    register_router("10.77.0.4");
+    ASSERT_TRUE(pump_until(registration_over, GUI_SCAN_WAIT_MS));
+    EXPECT_NE(main_line_list, nullptr);
 }
 
 // The back end gives an open up without calling the open's callback when

@@ -5,10 +5,12 @@
 #include <Xm/Xm.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -148,6 +150,35 @@ TEST_F(StartupTest, FaultyProtocolFileShowsLineAndColumnAndNoButtonWorks)
         })) << "error box at the left position";
         helpfunc_popdown(Dialog::ErrorDialog);
     }
+}
+
+// Definitions another user may have laid where others may write are not
+// taken in: the start ends with the file named and the reason.
+TEST_F(StartupTest, ProtocolFileOfAnotherUserWhereOthersMayWriteIsRefused)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs a file of another user";
+    const std::string dir = gui_data_dir() + "/shared";
+    ASSERT_EQ(mkdir(dir.c_str(), 01777), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 01777), 0);
+    const std::string path = dir + "/qorvel.pro";
+    FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("2:myx75 base=x75 windowsize=3\n", f);
+    std::fclose(f);
+    ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    const std::string old = gui_data_dir();
+    setenv("QORVEL_PATH", dir.c_str(), 1);
+    EXPECT_EQ(startup_back_end(0x0A4D00FF), 0);
+    setenv("QORVEL_PATH", old.c_str(), 1);
+    std::remove(path.c_str());
+    rmdir(dir.c_str());
+    EXPECT_TRUE(is_managed("*ErrorDialog"));
+    EXPECT_EQ(label("*ErrorDialog.ErrorDialogMessage"),
+              "File " + path +
+                  " Not Read:\nIt Is Another User's File In A Directory That Others May Write");
+    EXPECT_FALSE(is_sensitive("*MainForm.Overview"));
+    helpfunc_popdown(Dialog::ErrorDialog);
 }
 
 TEST_F(StartupTest, PortTakenShowsPortAlreadyInUse)

@@ -10,6 +10,7 @@
 
 #include "config_file.h"
 #include "message_tables.h"
+#include "safe_file.h"
 
 namespace {
 
@@ -130,6 +131,10 @@ TEST_F(FileMessagesTest, FailedSaveGivesTheSystemsReason)
          "Kann die Datei nicht schreiben\nNo space left on device"},
         {EACCES, "Cannot Write File\nPermission denied",
          "Kann die Datei nicht schreiben\nPermission denied"},
+        {SAFE_OTHER_USERS_FILE,
+         "Cannot Write File\nIt Is Another User's File In A Directory That Others May Write",
+         "Kann die Datei nicht schreiben\nEs ist die Datei eines anderen Benutzers in einem "
+         "Verzeichnis,\nin das andere schreiben d\374rfen"},
     };
     for (const auto& c : cases) {
         messages_choose_language(nullptr);
@@ -137,6 +142,22 @@ TEST_F(FileMessagesTest, FailedSaveGivesTheSystemsReason)
         messages_choose_language(GERMAN_REGISTER_LABEL);
         EXPECT_EQ(file_write_failure_text(c.error), c.german);
     }
+}
+
+// A configuration file refused as another user's where others may write
+// says so under the reader's message; other files that cannot be opened
+// keep the message alone.
+TEST_F(FileMessagesTest, ALoadRefusedAsAnotherUsersFileSaysWhy)
+{
+    messages_choose_language(nullptr);
+    EXPECT_EQ(file_read_failure_text(CFG_CANNOT_OPEN, 0, 0, SAFE_OTHER_USERS_FILE),
+              "Cannot Read File\nIt Is Another User's File In A Directory That Others May Write");
+    EXPECT_EQ(file_read_failure_text(CFG_CANNOT_OPEN, 0, 0, ENOENT), "Cannot Read File");
+    EXPECT_EQ(file_read_failure_text(CFG_BAD_MASK, 3, 1, 0), file_load_message(CFG_BAD_MASK, 3, 1));
+    messages_choose_language(GERMAN_REGISTER_LABEL);
+    EXPECT_NE(file_read_failure_text(CFG_CANNOT_OPEN, 0, 0, SAFE_OTHER_USERS_FILE)
+                  .find("\nEs ist die Datei eines anderen Benutzers"),
+              std::string::npos);
 }
 
 }  // namespace

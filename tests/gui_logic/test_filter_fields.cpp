@@ -266,17 +266,44 @@ TEST_F(FilterFieldsTest, DefaultRuleAction)
 {
     ListObject* filters = filters_numbered(2, 1);
     EXPECT_EQ(filter_default_action(filters), 1);
-    EXPECT_TRUE(filter_set_default_action(filters, 0));
+    EXPECT_EQ(filter_set_default_action(filters, 0), DefaultChoice::Set);
     EXPECT_EQ(filter_default_action(filters), 0);
     EXPECT_EQ(static_cast<const FilterEntry*>(filters->tail->element)->action, 0);
     // Only the default rule changes.
     EXPECT_EQ(static_cast<const FilterEntry*>(filters->head->element)->action, 1);
-    EXPECT_TRUE(filter_set_default_action(filters, 5));
+    EXPECT_EQ(filter_set_default_action(filters, 5), DefaultChoice::Set);
     EXPECT_EQ(static_cast<const FilterEntry*>(filters->tail->element)->action, 1);
     ListObject* empty = own(listhelp_new_filter_list());
     EXPECT_EQ(filter_default_action(empty), -1);
-    EXPECT_FALSE(filter_set_default_action(empty, 1));
+    EXPECT_EQ(filter_set_default_action(empty, 1), DefaultChoice::NoTable);
     EXPECT_EQ(filter_default_action(nullptr), -1);
+}
+
+// A router that holds 64 rules has no slot for a default rule: the
+// accept-all behind them is what it does on its own. A default that rejects
+// is refused there, and the table keeps the accept-all; with a rule fewer
+// the default takes the last slot and may reject.
+TEST_F(FilterFieldsTest, ADefaultThatRejectsNeedsASlotOfItsOwn)
+{
+    struct Case {
+        int listed;
+        int choice;
+        DefaultChoice result;
+        int action;  // of the default rule afterwards
+    };
+    const Case cases[] = {
+        {MAX_FILTERS, 0, DefaultChoice::NoRoom, 1},
+        {MAX_FILTERS, 1, DefaultChoice::Set, 1},
+        {MAX_FILTERS - 1, 0, DefaultChoice::Set, 0},
+        {MAX_FILTERS - 1, 1, DefaultChoice::Set, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.listed << " rules, choice " << c.choice);
+        ListObject* filters = filters_numbered(c.listed, 1);
+        EXPECT_EQ(filter_set_default_action(filters, c.choice), c.result);
+        EXPECT_EQ(filter_default_action(filters), c.action);
+        EXPECT_EQ(filters->count, c.listed + 1);
+    }
 }
 
 struct PositionCase {

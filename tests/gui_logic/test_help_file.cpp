@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -135,6 +138,28 @@ TEST(HelpFileTest, UnreadableFilesGiveNoHelpFileEverywhere)
         EXPECT_EQ(sections_of(help_read_file(c.path)),
                   std::vector<std::string>(HELP_SECTION_COUNT, NO_FILE))
             << c.name;
+}
+
+// A help file another user may have laid where others may write is not
+// shown; every section says so, with the reason, in the language in force.
+TEST(HelpFileTest, AnotherUsersFileWhereOthersMayWriteIsNotShown)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs a file of another user";
+    LanguageGuard guard;
+    ScratchDataDir dir;
+    dir.write("qorvel.hlp", "Main help\n====>\nLines\n");
+    ASSERT_EQ(chmod(dir.path().c_str(), 01777), 0);
+    EXPECT_EQ(help_read_file(help_file_path()).text[1], "Lines\n") << "this user's is shown";
+    ASSERT_EQ(chown(dir.file("qorvel.hlp").c_str(), 65534, 65534), 0);
+    EXPECT_EQ(sections_of(help_read_file(help_file_path())),
+              std::vector<std::string>(
+                  HELP_SECTION_COUNT,
+                  NO_FILE + ":\n\n       It Is Another User's File In A Directory That Others "
+                            "May Write"));
+    messages_choose_language(GERMAN_REGISTER_LABEL);
+    EXPECT_NE(help_read_file(help_file_path()).text[0].find("Datei eines anderen Benutzers"),
+              std::string::npos);
 }
 
 TEST(HelpFileTest, EmptyFileGivesEmptyMainHelp)

@@ -77,6 +77,54 @@ TEST_F(RouterListTest, RepeatedAnswerIsListedOnceAndADifferentOneAgain)
     EXPECT_EQ(router_list_merge(end, 0x0A4D0001, lines, &line, &entry), ScanMerge::END);
 }
 
+// Routers at one address: every router there is named, each once, and a
+// marked line still takes a repeated answer of its router.
+TEST_F(RouterListTest, RoutersThatShareAnAddressAreFoundAndMarked)
+{
+    list_init();
+    ListObject* list = list_object_instance->ops->list_create(
+        list_object_instance, listhelp_comp_routers, listhelp_find_routers, listhelp_copy_routers,
+        listhelp_free_routers);
+    const struct {
+        const char* name;
+        const char* hw;
+    } routers[] = {
+        {"10.77.0.2", "00-a0-f9-00-00-02"}, {"10.77.0.3", "00-a0-f9-00-00-03"},
+        {"10.77.0.2", "00-a0-f9-00-00-01"}, {"10.77.0.2", "00-a0-f9-00-00-02"},
+        {"---------", "00-a0-f9-00-00-07"}, {"---------", "00-a0-f9-00-00-08"},
+    };
+    for (const auto& r : routers) {
+        auto* e = static_cast<RouterEntry*>(myutil_malloc(sizeof(RouterEntry)));
+        myutil_copy_text(e->name, r.name);
+        myutil_copy_text(e->hw_text, r.hw);
+        list->ops->list_append(list, e);
+    }
+    const std::vector<std::string> two = {"00-a0-f9-00-00-02", "00-a0-f9-00-00-01"};
+    EXPECT_EQ(router_list_sharing(list, "10.77.0.2"), two);
+    EXPECT_EQ(router_list_sharing(list, "10.77.0.3").size(), 1u);
+    EXPECT_EQ(router_list_sharing(list, "---------").size(), 0u) << "reached by hardware address";
+    EXPECT_EQ(router_list_sharing(nullptr, "10.77.0.2").size(), 0u);
+    EXPECT_EQ(router_shared_address_text("10.77.0.2", two),
+              "Routers 00-a0-f9-00-00-01 And 00-a0-f9-00-00-02 Answer At The Same Address "
+              "10.77.0.2:\nGive One Of Them Another Address First");
+    EXPECT_EQ(router_shared_address_text("10.77.0.2", {"c", "a", "b"}).substr(0, 22),
+              "Routers a, b And c Ans");
+    list->ops->list_destroy(list);
+
+    std::string line;
+    RouterEntry entry{};
+    ScanAnswer a = answer(0x0A4D0002, 0, 1);
+    ASSERT_EQ(router_list_merge(a, 0x0A4D0001, {}, &line, &entry), ScanMerge::APPEND);
+    const std::string marked = router_list_marked_line(line, true);
+    EXPECT_EQ(marked, line + "  <- Same Address");
+    EXPECT_EQ(router_list_marked_line(marked, true), marked);
+    EXPECT_EQ(router_list_marked_line(marked, false), line);
+    EXPECT_EQ(router_list_merge(a, 0x0A4D0001, {marked}, &line, &entry), ScanMerge::IGNORE);
+    char name[20], hw[20];
+    ASSERT_EQ(helpfunc_split_list_item(marked.c_str(), name, sizeof name, hw, sizeof hw), 1);
+    EXPECT_STREQ(name, "10.77.0.2");
+}
+
 TEST_F(RouterListTest, SplitListItem)
 {
     const struct {

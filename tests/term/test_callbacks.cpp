@@ -4,9 +4,11 @@
 #include <ostream>
 
 #include <cstring>
+#include <vector>
 #include <string>
 
 #include "callbacks.h"
+#include "router_select.h"
 #include "capture.h"
 #include "globals.h"
 #include "myutil.h"
@@ -51,6 +53,23 @@ TEST_F(Callbacks, ScanKeepsEachAddressOnceAndOnlyTheFirstUnconfigured)
     ASCIIScanNetCB(&end);
     EXPECT_EQ(ASCIIRouterOVF, -1);
     EXPECT_EQ(ASCIINbR, 3);
+}
+
+// A second router at an address already listed is kept, so the list shows
+// both; each of them is found sharing it, and repeated answers add nothing.
+TEST_F(Callbacks, ScanKeepsTwoRoutersAtOneAddress)
+{
+    ScanAnswer answers[] = {scan(0x0A4D0002, 1), scan(0x0A4D0002, 2), scan(0x0A4D0002, 1),
+                            scan(0x0A4D0002, 2), scan(0x0A4D0003, 3)};
+    for (ScanAnswer& a : answers)
+        ASCIIScanNetCB(&a);
+    ASSERT_EQ(ASCIINbR, 3);
+    EXPECT_EQ(ASCIIRouterHWs[1][5], 2);
+    EXPECT_EQ(ASCIISharingAddress(0), (std::vector<int>{0, 1}));
+    EXPECT_EQ(ASCIISharingAddress(1), (std::vector<int>{0, 1}));
+    EXPECT_TRUE(ASCIISharingAddress(2).empty());
+    EXPECT_EQ(ASCIISharedMark(0), "  <- same address");
+    EXPECT_EQ(ASCIISharedMark(2), "");
 }
 
 TEST_F(Callbacks, FullRouterTableTakesNoMore)

@@ -1134,8 +1134,14 @@ TEST_F(ConfigFileTest, FilterTableKeepsItsLastPlaceForACatchAll)
     const Case cases[] = {
         // A router's full table without a default rule, as a read closes it.
         {"64 rules and a catch-all", repeated(kRule, 64) + accept_all, CFG_OK, 0, "", 65},
+        {"64 rules and the accept-all, comments after it",
+         repeated(kRule, 64) + accept_all + comment, CFG_OK, 0, "", 65},
+        // A default that rejects has no room in a router that holds 64 rules:
+        // taken, it would be dropped on the way and everything let through.
+        {"64 rules and a reject-all", repeated(kRule, 64) + kRejectAll, CFG_TOO_MANY_ENTRIES, 69,
+         kRule, 0},
         {"64 rules and a reject-all, comments after it", repeated(kRule, 64) + kRejectAll + comment,
-         CFG_OK, 0, "", 65},
+         CFG_TOO_MANY_ENTRIES, 69, kRule, 0},
         {"64 rules", repeated(kRule, 64), CFG_TOO_MANY_ENTRIES, 69, kRule, 0},
         {"64 rules, a catch-all and a rule", repeated(kRule, 64) + accept_all + kRule,
          CFG_TOO_MANY_ENTRIES, 69, kRule, 0},

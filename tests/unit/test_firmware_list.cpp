@@ -84,9 +84,14 @@ TEST_F(FirmwareListTest, VersionsOfOnePrefixSorted)
                           "readme", "x_fw_dss1.9"}) {
         touch(f);
     }
-    ASSERT_EQ(mkdir((dir_ + "/fw_dss1.2a").c_str(), 0755), 0);  // every kind of entry counts
+    // Only what can be an image: a regular file, or a link to one.
+    ASSERT_EQ(mkdir((dir_ + "/fw_dss1.2a").c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo((dir_ + "/fw_dss1.fifo").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("fw_dss1.loop", (dir_ + "/fw_dss1.loop").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", (dir_ + "/fw_dss1.dangling").c_str()), 0);
+    ASSERT_EQ(symlink("fw_dss1.120", (dir_ + "/fw_dss1.linked").c_str()), 0);
     const Case cases[] = {
-        {FIRMWARE_LIST_PREFIX_DSS1, {"", "102", "120", "2a"}},
+        {FIRMWARE_LIST_PREFIX_DSS1, {"", "102", "120", "linked"}},
         {FIRMWARE_LIST_PREFIX_1TR6, {"102"}},
         {"nothing.", {}},
     };

@@ -18,8 +18,11 @@
 
 #include "accounting_file.h"
 #include "config_file.h"
+#include "defaults_file.h"
+#include "firmware_image.h"
 #include "list.h"
 #include "myutil.h"
+#include "protocols.h"
 #include "record_defaults.h"
 #include "safe_file.h"
 #include "temp_dir.h"
@@ -238,6 +241,113 @@ TEST_F(UserFileTest, FailuresToOpenTellTheirReason)
         EXPECT_EQ(file_save_accounting(dir_.file(c.name).c_str(), "x", &error), 0) << c.name;
         EXPECT_EQ(error, c.error) << c.name;
     }
+}
+
+// ----------------------------------------------------------- reading ---
+
+// Every file the programs take in opens through one gate: another user's
+// file (or link) where others may write is refused with its reason, as a
+// write to it is; root's files and files where only their owner writes are
+// read as before, and only a regular file is read at all.
+TEST_F(UserFileTest, ReadsRefuseAnotherUsersFileWhereOthersMayWrite)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs a file of another user";
+    shell(
+        "mkdir shared private && chmod 1777 shared && chmod 0755 private"
+        " && for d in shared private; do echo text > $d/theirs; chown 65534 $d/theirs;"
+        " echo text > $d/mine; echo text > $d/roots; done"
+        " && ln -s ../private/mine shared/their-link && chown -h 65534 shared/their-link"
+        " && ln -s ../shared/theirs private/my-link-to-theirs"
+        " && ln -s ../private/theirs shared/my-link-elsewhere"
+        " && chown 65534 private && echo text > private/in-their-dir && chown 65534 private/in-their-dir"
+        " && chmod 0757 private"
+        " && mkfifo shared/fifo && mkdir shared/dir");
+    struct Case {
+        const char* name;
+        int error;  // 0: read
+    };
+    const Case cases[] = {
+        {"shared/theirs", SAFE_OTHER_USERS_FILE},
+        {"shared/mine", 0},
+        {"shared/roots", 0},
+        {"shared/their-link", SAFE_OTHER_USERS_FILE},
+        {"private/my-link-to-theirs", SAFE_OTHER_USERS_FILE},
+        {"shared/my-link-elsewhere", SAFE_OTHER_USERS_FILE},  // others write there too now
+        {"private/in-their-dir", SAFE_OTHER_USERS_FILE},
+        {"shared/fifo", EINVAL},
+        {"shared/dir", EISDIR},
+        {"shared/none", ENOENT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir_.file(c.name);
+        EXPECT_EQ(safe_file_read_refusal(path.c_str()), c.error);
+        errno = 0;
+        const int fd = safe_file_open_read(path.c_str());
+        EXPECT_EQ(fd >= 0, c.error == 0);
+        if (fd >= 0)
+            close(fd);
+        else
+            EXPECT_EQ(errno, c.error);
+    }
+    // Where only its owner may write, another user's file is read as before.
+    shell("chmod 0755 private");
+    EXPECT_EQ(safe_file_read_refusal(dir_.file("private/theirs").c_str()), 0);
+    EXPECT_EQ(safe_file_read_refusal(dir_.file("private/in-their-dir").c_str()), 0);
+}
+
+// Each reader of the back end goes through that gate: a planted
+// configuration file, "qorvel.pro", "qorvel.def" or firmware image is not
+// taken in, and the same files of this user's are.
+TEST_F(UserFileTest, EveryReaderRefusesAPlantedFile)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs a file of another user";
+    list_init();
+    myutil_fill_default_structs();
+    shell(
+        "mkdir shared && chmod 1777 shared"
+        " && printf 'Line_Targets:\\nRouting_Data:\\nFilter_Data:\\n' > shared/router.cfg"
+        " && printf '2:my base=x75 windowsize=3\\n' > shared/qorvel.pro"
+        " && printf 'qorvel_netmask 255.0.0.0\\n' > shared/qorvel.def"
+        " && head -c 400000 /dev/zero > shared/fw_dss1.9.99");
+    const char* saved_path = std::getenv("QORVEL_PATH");
+    const std::string restore = saved_path != nullptr ? saved_path : "";
+    setenv("QORVEL_PATH", dir_.file("shared").c_str(), 1);
+    for (bool planted : {false, true}) {
+        SCOPED_TRACE(planted ? "another user's" : "this user's");
+        if (planted)
+            shell("chown 65534 shared/*");
+        ListObject* lines = listhelp_new_line_list();
+        ListObject* routes = listhelp_new_route_list();
+        ListObject* filters = listhelp_new_filter_list();
+        int line = -1, column = -1;
+        EXPECT_EQ(file_load_config(dir_.file("shared/router.cfg").c_str(), &lines, &routes,
+                                   &filters, &line, &column, 0),
+                  planted ? CFG_CANNOT_OPEN : CFG_OK);
+        for (ListObject* l : {lines, routes, filters})
+            l->ops->list_destroy(l);
+
+        line = column = -1;
+        EXPECT_EQ(file_read_protocols(&line, &column), planted ? 0 : 1);
+        EXPECT_EQ(no_s2_protocols, planted ? 3 : 4);
+
+        uint32_t address = 0x0A000001, netmask = 0xFFFFFF00;
+        int resolving = 1;
+        EXPECT_EQ(file_read_config_file(&address, &netmask, &resolving), planted ? 0 : 1);
+        EXPECT_EQ(netmask, planted ? 0xFFFFFF00u : 0xFF000000u);
+
+        FirmwareImage* image = file_load_firmware(dir_.file("shared/fw_dss1.9.99").c_str());
+        EXPECT_EQ(image != nullptr, !planted);
+        file_free_firmware(image);
+    }
+    if (saved_path != nullptr)
+        setenv("QORVEL_PATH", restore.c_str(), 1);
+    else
+        unsetenv("QORVEL_PATH");
+    int line = 0, column = 0;
+    file_read_protocols(&line, &column);
 }
 
 // ------------------------------------------------- copies that must exist ---

@@ -800,6 +800,30 @@ TEST_F(TableTransfer, AFullTableReadWithAnAddedDefaultRuleIsWrittenBackWithoutIt
     }
 }
 
+// Only the accept-all that a read adds stands for what a full router does
+// on its own. A default that rejects in its place is the user's rule and is
+// never dropped on the way: the write asks the router for a 65th slot (the
+// front ends refuse such a table before they write).
+TEST_F(TableTransfer, AFullTableWhoseAddedDefaultRejectsIsNotDroppedUnsaid)
+{
+    highstate_get_filter_data(on_list, MAX_FILTERS);
+    for (int i = 0; i < MAX_FILTERS; ++i) {
+        Bytes reply = filter_body('T', i);
+        reply.insert(reply.begin(), {0x00, 0x00});
+        ASSERT_EQ(answer_entry(T_GET_ENTRY_REPLY, reply), i);
+    }
+    ASSERT_EQ(got().lists.size(), 1u);
+    ListObject* read = keep(got().lists.back());
+    ListObject* edited = keep(read->ops->list_copy(read));
+    static_cast<FilterEntry*>(edited->tail->element)->action = 0;
+    highstate_put_filter_data(on_count, edited, read);
+    TestDatagram d = expect_acked(T_PUT_ENTRY_REQUEST);
+    Bytes want = filter_body('*', MAX_FILTERS);
+    want[20] = 0;  // the action: reject
+    EXPECT_EQ(test_frame_payload(d.bytes), want);
+    got().lists.clear();
+}
+
 // Old copies put together by hand may name a slot twice; it is deleted once.
 TEST_F(TableTransfer, ASlotNamedTwiceInTheOldCopyIsDeletedOnce)
 {
