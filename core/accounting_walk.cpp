@@ -33,12 +33,29 @@ struct ResetWalk {
 };
 ResetWalk reset_walk = {};
 
+// Counters wrap at 2^32 (a busy line's bytes within days): one lies below
+// another when it is less than half the number space behind it (serial
+// number arithmetic, RFC 1982), so a wrap reads as growth, not as a reset.
+bool serial_below(uint32_t a, uint32_t b)
+{
+    return a != b && uint32_t(b - a) < 0x80000000u;
+}
+
+constexpr uint32_t AccountingCounters::*kCounters[] = {
+    &AccountingCounters::charge,     &AccountingCounters::calls_out,
+    &AccountingCounters::calls_in,   &AccountingCounters::packets_out,
+    &AccountingCounters::packets_in, &AccountingCounters::bytes_out,
+    &AccountingCounters::bytes_in};
+static_assert(sizeof kCounters / sizeof kCounters[0] * sizeof(uint32_t) ==
+                  sizeof(AccountingCounters),
+              "every counter compared");
+
 bool below(const AccountingCounters& got, const AccountingCounters& bound)
 {
-    return got.charge < bound.charge || got.calls_out < bound.calls_out ||
-           got.calls_in < bound.calls_in || got.packets_out < bound.packets_out ||
-           got.packets_in < bound.packets_in || got.bytes_out < bound.bytes_out ||
-           got.bytes_in < bound.bytes_in;
+    for (uint32_t AccountingCounters::*c : kCounters)
+        if (serial_below(got.*c, bound.*c))
+            return true;
+    return false;
 }
 
 bool same(const AccountingCounters& a, const AccountingCounters& b)
@@ -51,14 +68,15 @@ bool nothing_counted(const AccountingCounters& c)
     return same(c, AccountingCounters{});
 }
 
-// Each counter the greater of the two.
+// Each counter the greater of the two. Either is a count the router gave
+// (a wrap in between only means it counted more), so the greater is a lower
+// bound of what it counted.
 AccountingCounters at_least(const AccountingCounters& a, const AccountingCounters& b)
 {
-    return AccountingCounters{
-        std::max(a.charge, b.charge),         std::max(a.calls_out, b.calls_out),
-        std::max(a.calls_in, b.calls_in),     std::max(a.packets_out, b.packets_out),
-        std::max(a.packets_in, b.packets_in), std::max(a.bytes_out, b.bytes_out),
-        std::max(a.bytes_in, b.bytes_in)};
+    AccountingCounters out = a;
+    for (uint32_t AccountingCounters::*c : kCounters)
+        out.*c = std::max(a.*c, b.*c);
+    return out;
 }
 
 // The router may have reset the position twice: what it cleared is at least

@@ -108,6 +108,9 @@ int highstate_open_router(OpenCallback fn, uint32_t address)
     }
     uint32_t serial = ++highstate.serial;
     stop_window();
+    // A close request still owed to the router would end the new
+    // registration: it goes now, before the open.
+    highstate_flush_closes(address, 0);
     highstate_clear_next();
     highstate.next.open = fn;
     highstate.target_addr = address;
@@ -173,14 +176,33 @@ int highstate_close_router()
     return highstate_send_close(router, 0);
 }
 
+namespace {
+
+// The program is about to stop: the close requests go out now, each at its
+// time, and the call returns as soon as the last is out.
+int abandon_with_close(uint32_t router)
+{
+    int result = highstate_send_close(router, 0);
+    highstate_flush_closes(router, 1);
+    return result;
+}
+
+}  // namespace
+
 int highstate_abandon_router()
 {
     uint32_t router = 0;
     switch (highstate.state) {
     case HIGHSTATE_IDLE:
+        // A close still owed goes out before the program stops.
+        highstate_flush_closes(0, 1);
         return 0;
-    case HIGHSTATE_CONNECTED:
-        return highstate_close_router();
+    case HIGHSTATE_CONNECTED: {
+        router = highstate.router_addr;
+        int result = highstate_close_router();
+        highstate_flush_closes(router, 1);
+        return result;
+    }
     case HIGHSTATE_OPENING:
     case HIGHSTATE_PASSWORD_ASKED:
     case HIGHSTATE_FW_REQUESTED:
@@ -198,7 +220,7 @@ int highstate_abandon_router()
     lowstate_set_connect_state(0, 1, 0);
     if (router == 0)
         return 0;
-    return highstate_send_close(router, 0);
+    return abandon_with_close(router);
 }
 
 int highstate_recv_announce(uint32_t, uint16_t, const uint8_t* data, int length)
@@ -253,6 +275,9 @@ int highstate_recv_password_request(uint32_t, uint16_t seq, const uint8_t* data,
     if (!msg_parse_password_request(data, length, seq, &reply))
         return STATUS_PROTOCOL_VIOLATION;
     highstate_reply_arrived();
+    // Each arrival of the open made a challenge; the one the router holds
+    // may come after this one.
+    highstate.registration.open_twice = highstate.link.answered.reached_twice;
     highstate.state = HIGHSTATE_PASSWORD_ASKED;
     highstate.registration.challenge = reply.seed;
     highstate.registration.challenge_seq = reply.seq;
@@ -291,11 +316,13 @@ int highstate_recv_open_refused(uint32_t, uint16_t, const uint8_t* data, int len
     // A refusal of the password may answer a challenge the router had
     // replaced, or a copy of an answer it had taken: the password given is
     // tried once more against a new challenge before it counts as wrong.
-    // More than one challenge came (the open reached the router twice): on a
-    // network that reorders, the last to arrive need not be the router's.
+    // More than one challenge came, or may still come (the open reached the
+    // router twice): on a network that reorders, the last to arrive need not
+    // be the router's. The refusal is final only when no later challenge can
+    // still be answered.
     bool may_be_stale = highstate.registration.stale_answer ||
                         highstate.registration.challenge_renewed ||
-                        highstate_request_reached_twice();
+                        highstate.registration.open_twice || highstate_request_reached_twice();
     if (highstate.state == HIGHSTATE_PASSWORD_ASKED && highstate.registration.password_given &&
         reply.reason == STATUS_WRONG_PASSWORD && may_be_stale &&
         highstate.registration.reopens < HIGHSTATE_REOPENS) {

@@ -2,6 +2,8 @@
 // datagram is awaited in which state and hands it to its operation. It
 // stands above the operation modules, so the engine core below them never
 // calls up into one of them.
+#include <cstring>
+
 #include "engine.h"
 #include "highstate.h"
 #include "list.h"
@@ -117,55 +119,10 @@ bool only_target_heard()
     }
 }
 
-// Which reply answers which request, and how a reply is known not to be a
-// copy of an earlier one. The router sends one reply per arrival of a
-// request; the network may lose, delay, reorder and duplicate every
-// datagram, and a request may reach the router more than once (a repeat of
-// the acknowledged layer, a request asked again, a duplicate on the way).
-//
-//   request                  reply                  identified by
-//   OPEN_REQUEST             PASSWORD_REQUEST,      the state (opening); a further
-//                            OPEN_REPLY,            PASSWORD_REQUEST renews the
-//                            CLOSE_REPLY            challenge, never restarts the prompt
-//   PASSWORD_REPLY           OPEN_REPLY,            the state (password asked)
-//                            CLOSE_REPLY
-//   GET_ENTRY_REQUEST        GET_ENTRY_REPLY        table and index
-//   PUT_ENTRY_REQUEST        PUT_ENTRY_REPLY        table and slot, once the router
-//                                                   has named the slot put in the
-//                                                   replies of two slots; till then
-//                                                   order (below)
-//   GET_ACCOUNTING_REQUEST   GET_ACCOUNTING_REPLY   order
-//   SET_PASSWORD_REQUEST     SET_PASSWORD_REPLY     order
-//   PUT_ROUTER_DATA_REQUEST  PUT_ROUTER_DATA_REPLY  order
-//
-// Order, for a reply that names nothing of its request:
-//   - it is taken only while its request awaits it; a reply of the open
-//     router that answers nothing awaited is a copy of one handled before;
-//   - an unnumbered one that comes before the router acknowledged the
-//     request (the acknowledgement was lost or overtaken, or the router
-//     answers first) may be a late copy of the previous reply while the
-//     request itself was lost. It is kept (highstate_hold_early_reply) and
-//     taken when the acknowledgement comes, if the request did not go out
-//     again after it came; otherwise a reply after the acknowledgement is
-//     awaited, and only when none comes by the reply time-out (a router
-//     that had the request already and only acknowledges a repeat) is the
-//     kept one taken. The reply to a request that must not arrive twice
-//     (HIGHSTATE_ASK_SAME) is taken at once while the network has not been
-//     seen to bring a datagram twice: nothing else could have sent a copy
-//     of the previous reply;
-//   - an entry reply (read or write) for another table than the awaited one,
-//     of a table answered before on this connection, is a late copy;
-//   - the reply to the entry read sent between two asks of a request
-//     (highstate.link.between_key) answers nothing awaited;
-//   - a numbered one (a router may number its replies) only with a number
-//     newer than the last one handled: the acknowledged layer drops a
-//     repeated or older number;
-//   - after an exchange whose request the router may have had more than once
-//     (sent more than once, or acknowledged more than once), the next request
-//     is held back for the router's reply time-out (highstate_send_request),
-//     and every reply in that drain is a copy.
-// Whatever is taken for a copy is dropped without a word: it never ends an
-// operation and never draws a send of its own.
+// Which reply answers which request, and how a copy of an earlier reply is
+// known: doc/transport.md (the table of request kinds and the rules every
+// exchange keeps). Whatever is taken for a copy is dropped without a word:
+// it never ends an operation and never draws a send of its own.
 bool answers(uint16_t request, uint16_t reply)
 {
     switch (reply) {
@@ -228,18 +185,14 @@ int reply_table(uint16_t code, const uint8_t* data, int length)
     return data[2];
 }
 
-bool table_answered(int table)
-{
-    return table >= 0 && (highstate.link.tables_answered[table >> 3] & (1u << (table & 7))) != 0;
-}
-
-// An entry reply for another table than the one awaited, of a table whose
-// replies were taken before on this connection: a late copy (a chained read
-// or write goes on with the next table as soon as the last reply of one came).
-bool earlier_table(uint16_t code, const uint8_t* data, int length)
+// An entry reply for another table than the one awaited: a late copy (a
+// chained read or write goes on with the next table as soon as the last
+// reply of one came, and a copy may even come from the registration
+// before). It names its table, so it is known for one whenever it comes.
+bool other_table(uint16_t code, const uint8_t* data, int length)
 {
     int table = reply_table(code, data, length);
-    return table >= 0 && table != highstate.table && table_answered(table);
+    return table >= 0 && table != highstate.table;
 }
 
 // The reply to the entry read sent between two asks of a request (it is
@@ -260,7 +213,7 @@ bool connection_copy(uint16_t code, uint16_t sequence, const uint8_t* data, int 
         return true;
     if (between_reply(code, data, length))
         return true;
-    if (earlier_table(code, data, length))
+    if (other_table(code, data, length))
         return true;
     if (code == GET_ENTRY_REPLY) {
         uint32_t key = reply_key(code, data, length);
@@ -300,7 +253,7 @@ bool early_reply(uint32_t sender, uint16_t code, uint16_t sequence, const uint8_
            highstate.state == HIGHSTATE_REQUEST_PENDING && highstate.exchange.awaited &&
            !highstate.exchange.held && !highstate.exchange.acked &&
            sender == highstate.router_addr && answers(highstate.exchange.code, code) &&
-           !earlier_table(code, data, length);
+           !other_table(code, data, length);
 }
 
 // A copy that nothing of ours explains (the last exchange and the awaited
@@ -377,6 +330,25 @@ int is_awaited_reply(uint32_t sender, uint16_t code)
     return highstate.state == HIGHSTATE_REQUEST_PENDING && highstate.exchange.awaited &&
            sender == highstate.router_addr && code == highstate.expect;
 }
+// While the engine talks to no router, only the one it waits for is
+// acknowledged: the router being reset, known by the hardware address in
+// its announcement (it comes back without an address), or the router
+// restarting with a new image, by the address the image gave it.
+int is_awaited_router(uint32_t sender, uint16_t code, const uint8_t* data, int length)
+{
+    switch (highstate.state) {
+    case HIGHSTATE_RESETTING: {
+        ScanAnswer answer{};
+        return code == SCAN_REPLY && msg_parse_scan_reply(data, length, &answer) &&
+               std::memcmp(answer.hw, highstate.reset_hwaddr, sizeof answer.hw) == 0;
+    }
+    case HIGHSTATE_FW_RESTARTING:
+        return sender == highstate.target_addr;
+    default:
+        return 0;
+    }
+}
+
 }  // namespace
 
 int highstate_init(ErrorCallback error_fn, uint32_t broadcast)
@@ -385,10 +357,12 @@ int highstate_init(ErrorCallback error_fn, uint32_t broadcast)
     if (result != 0)
         return result;
     lowstate_set_answer_check(is_awaited_reply);
+    lowstate_set_awaited_check(is_awaited_router);
     list_init();
     // What a chain of an earlier engine still holds is freed, not forgotten.
     highstate_release_chain();
     highstate = HighstateContext{};
+    highstate_forget_closes();
     highstate.state = HIGHSTATE_IDLE;
     highstate.broadcast_addr = broadcast;
     highstate.error_fn = error_fn;

@@ -32,15 +32,19 @@
 #include "records.h"
 #include "udp.h"
 
-constexpr int HIGHSTATE_REPLY_TICKS = 30;    // wait for a reply after its acknowledgement
-constexpr int HIGHSTATE_READ_RETRIES = 8;    // re-asks of one entry the router answers wrongly
+constexpr int HIGHSTATE_REPLY_TICKS = 30;      // wait for a reply after its acknowledgement
+constexpr int HIGHSTATE_EXCHANGE_TICKS = 120;  // any exchange's deadline before its first
+                                               // acknowledgement (the acknowledged layer's
+                                               // seven tries end well before)
+constexpr int HIGHSTATE_READ_RETRIES = 8;      // re-asks of one entry the router answers wrongly
 constexpr int HIGHSTATE_REASK_TICKS = 1;     // the firmware request: broadcast again every 2nd tick
 constexpr int HIGHSTATE_REASKS = 6;          // a request is asked again at most this often, within
                                              // HIGHSTATE_REPLY_TICKS
-constexpr int HIGHSTATE_REOPENS = 2;         // opens asked again after a refusal that may answer a
+constexpr int HIGHSTATE_REOPENS = 8;         // opens asked again after refusals that may answer a
                                              // challenge the router had replaced
 constexpr int HIGHSTATE_CLOSE_GAP_MS = 250;  // from a close request to the open asked after it
-constexpr int HIGHSTATE_CLOSE_COPIES = 3;    // close requests sent for one close (unnumbered)
+constexpr int HIGHSTATE_CLOSE_COPIES = 3;    // close requests sent for one close (unnumbered),
+                                             // at 0, 0.3 and 1 s
 constexpr int HIGHSTATE_REQUEST_MAX = 160;   // payload bytes of a request kept for asking again
 constexpr int HIGHSTATE_EARLY_MAX = 64;  // payload bytes of a reply kept until its acknowledgement
 constexpr int HIGHSTATE_REPLACED_MAX = 3;   // other early replies it replaced, kept for a look
@@ -126,6 +130,7 @@ struct HighstateExchange {
     int32_t repeat;         // HighstateRepeat
     int32_t counter;        // the acknowledged layer's number of its last transmission (0: none)
     int32_t asks;           // how often it was sent (0: not repeatable)
+    int32_t acked_once;     // flag: the router acknowledged it (its reply's wait runs)
     int32_t acked;          // flag: the last transmission was acknowledged ...
     uint32_t acked_at;      // ... at this clock (fine ticks)
     int32_t held;           // flag: it waits for the drain to end before it goes out
@@ -141,7 +146,7 @@ struct HighstateExchange {
     // have been handled more than once (the router's other replies).
     int32_t replaced_count;
     HighstateHeldReply replaced[HIGHSTATE_REPLACED_MAX];
-    int32_t reply_timer = HIGHSTATE_NO_TIMER;  // the bounded wait for the reply
+    int32_t reply_timer = HIGHSTATE_NO_TIMER;  // the exchange's deadline
     int32_t reask_timer = HIGHSTATE_NO_TIMER;  // fine: the wait after which it is asked again
     int32_t drain_timer = HIGHSTATE_NO_TIMER;  // fine: sends it once the drain is over
 };
@@ -158,6 +163,8 @@ struct HighstateRegistration {
     uint16_t answered_challenge_seq;  // ... and its password request's number
     int32_t stale_answer;  // flag: a password reply went out that the router may refuse (an old
                            // challenge, or a copy of an answer it took)
+    int32_t open_twice;    // flag: the open answered may have reached the router more than
+                           // once, each arrival making a challenge of its own
     int32_t reopens;       // opens asked again after such a refusal
 };
 
@@ -169,11 +176,9 @@ struct HighstateLink {
     int32_t put_echo;       // the router names the slot in its put replies: 1 yes (seen for two
                             // slots), -1 no, 0 not known yet
     uint32_t put_echo_key;  // the slot the first put reply naming its own slot named
-    uint8_t tables_answered[32];  // bit per table identifier: a reply for it was taken (a late
-                                  // copy of one is no fault)
-    uint32_t between_key;         // the entry the last read between two asks read (its reply is
-                                  // dropped)
-    HighstateExchange answered;   // the exchange answered last, without timers
+    uint32_t between_key;   // the entry the last read between two asks read (its reply is
+                            // dropped)
+    HighstateExchange answered;  // the exchange answered last, without timers
     // Called with every reply of the router dropped as a copy (null: none
     // watches): the read and reset compares copies of its replies.
     void (*copy_watch)(uint16_t code, const uint8_t* data, int length);
@@ -336,8 +341,19 @@ void highstate_reply_arrived();
 void highstate_fail(int code);
 
 // Tells `router` that this station lets it go: CLOSE_REQUEST, carrying
-// `code` when it is not 0. 0, or -1 after the failed send was reported.
+// `code` when it is not 0, at once and again 0.3 and 1 s later. 0, or -1
+// after the failed send was reported.
 int highstate_send_close(uint32_t router, int code);
+
+// Sends at once the close requests still owed to `router` (0: to whichever
+// router); with keep_spacing they keep their times, the program waiting for
+// them (it is about to end: every ending sends all of them, and ends as
+// soon as the last is out).
+void highstate_flush_closes(uint32_t router, int keep_spacing);
+
+// A new engine owes no close request of an earlier one; from the first
+// call on, the program's end sends what is owed.
+void highstate_forget_closes();
 
 // Back to idle without a router: state 0, addresses, continuations and the
 // line monitor cleared, every timer of the engine stopped, the lists being

@@ -2,7 +2,9 @@
 // the two error paths. The operations and the dispatcher stand above it; it
 // calls none of them.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "engine.h"
 #include "highstate.h"
@@ -36,8 +38,8 @@ RttEstimate& reply_rtt()
     static constexpr uint16_t kinds[HIGHSTATE_REPLY_KINDS - 1] = {
         OPEN_REQUEST,           PASSWORD_REPLY,       GET_ENTRY_REQUEST,      PUT_ENTRY_REQUEST,
         GET_ACCOUNTING_REQUEST, SET_PASSWORD_REQUEST, PUT_ROUTER_DATA_REQUEST};
-    const uint16_t* end = kinds + HIGHSTATE_REPLY_KINDS - 1;
-    return highstate.link.reply_rtt[std::find(kinds, end, highstate.exchange.code) - kinds];
+    return highstate.link
+        .reply_rtt[std::find(std::begin(kinds), std::end(kinds), highstate.exchange.code) - kinds];
 }
 
 void stop_fine_timer(int32_t* slot)
@@ -280,11 +282,13 @@ void request_acked(uint32_t, uint16_t, uint16_t, const uint8_t*, int)
 {
     if (!highstate.exchange.awaited)
         return;
-    highstate.exchange.acked = 1;
-    highstate.exchange.acked_at = udp_fine_clock();
-    if (highstate.exchange.reply_timer == HIGHSTATE_NO_TIMER) {
+    if (!highstate.exchange.acked_once) {
+        highstate.exchange.acked_once = 1;
+        highstate_stop_timer(&highstate.exchange.reply_timer);
         highstate.exchange.reply_timer = udp_start_timer(reply_timeout, HIGHSTATE_REPLY_TICKS);
     }
+    highstate.exchange.acked = 1;
+    highstate.exchange.acked_at = udp_fine_clock();
     start_reask_wait();
     // The reply overtook the acknowledgement, or the router answered before
     // it acknowledged: the request arrived, and the reply is taken now. When
@@ -343,6 +347,10 @@ int highstate_send_request(uint32_t address, uint16_t code, const void* data, in
     highstate.exchange.repeat = kept ? repeat : HIGHSTATE_ASK_ONCE;
     if (highstate.exchange.repeat != HIGHSTATE_ASK_ONCE)
         highstate.exchange.asks = 1;
+    // Whatever the exchange then waits for (the end of a wait for copies,
+    // an acknowledgement, a reply), it has a deadline from its start; the
+    // first acknowledgement replaces it by the wait for the reply.
+    highstate.exchange.reply_timer = udp_start_timer(reply_timeout, HIGHSTATE_EXCHANGE_TICKS);
     // Copies of the last exchange's reply may still come, and a copy of a
     // reply that names nothing would pass for this request's if it is of the
     // same kind: the request waits, so that they arrive while nothing awaits
@@ -405,9 +413,6 @@ void highstate_reply_arrived()
     // acknowledgement would hold the next request back.
     if (highstate.exchange.between != 0)
         lowstate_answered(highstate.exchange.between);
-    if (highstate.receiving_code == GET_ENTRY_REPLY || highstate.receiving_code == PUT_ENTRY_REPLY)
-        highstate.link.tables_answered[highstate.table >> 3] |=
-            uint8_t(1u << (highstate.table & 7));
     highstate.exchange.reached_twice = highstate_request_reached_twice();
     int quiet = 0;
     if (highstate.exchange.reached_twice) {
@@ -510,19 +515,110 @@ void abandon(uint32_t router, int code)
 
 }  // namespace
 
+namespace {
+
+// The close requests of the last close still to go out. The close is
+// unnumbered, so nothing tells that it arrived: a router that lost it would
+// hold this station on. Its copies are spread in time, so that one burst of
+// loss does not take them all.
+struct CloseCopies {
+    uint32_t router;  // 0: none to go
+    uint8_t payload[CLOSE_REQUEST_CODE_LEN];
+    int length;
+    int sent;        // copies out so far
+    uint32_t start;  // the clock (fine ticks) of the first
+    int32_t timer = HIGHSTATE_NO_TIMER;
+};
+CloseCopies closes;
+
+constexpr int CLOSE_AT_MS[HIGHSTATE_CLOSE_COPIES] = {0, 300, 1000};
+
+int send_close_copy()
+{
+    ++closes.sent;
+    return lowstate_send(closes.router, CLOSE_REQUEST, closes.length > 0 ? closes.payload : nullptr,
+                         closes.length, 0, nullptr);
+}
+
+// Fine ticks from now until the next copy is due (0: at once).
+int next_close_due()
+{
+    int due = CLOSE_AT_MS[closes.sent] / UDP_FINE_TICK_MS;
+    int32_t left = int32_t(closes.start + uint32_t(due) - udp_fine_clock());
+    return left > 0 ? left : 0;
+}
+
+void close_copy_due();
+
+// The next copy on its time; without a timer it goes at once.
+void close_copy_due_later()
+{
+    if (closes.sent >= HIGHSTATE_CLOSE_COPIES) {
+        closes = CloseCopies{};
+        return;
+    }
+    closes.timer = udp_start_fine_timer(close_copy_due, std::max(0, next_close_due() - 1));
+    if (closes.timer == HIGHSTATE_NO_TIMER)
+        highstate_flush_closes(0, 0);
+}
+
+void close_copy_due()
+{
+    closes.timer = HIGHSTATE_NO_TIMER;
+    if (closes.router == 0)
+        return;
+    if (send_close_copy() != 0) {
+        closes = CloseCopies{};
+        return;
+    }
+    close_copy_due_later();
+}
+
+void flush_closes_at_exit()
+{
+    highstate_flush_closes(0, 1);
+}
+
+}  // namespace
+
+void highstate_flush_closes(uint32_t router, int keep_spacing)
+{
+    if (router != 0 && router != closes.router)
+        return;
+    stop_fine_timer(&closes.timer);
+    while (closes.router != 0 && closes.sent < HIGHSTATE_CLOSE_COPIES) {
+        if (keep_spacing)
+            udp_pause_ms(next_close_due() * UDP_FINE_TICK_MS);
+        if (send_close_copy() != 0)
+            break;
+    }
+    closes = CloseCopies{};
+}
+
+void highstate_forget_closes()
+{
+    static bool at_exit = false;
+    if (!at_exit)
+        at_exit = std::atexit(flush_closes_at_exit) == 0;
+    stop_fine_timer(&closes.timer);
+    closes = CloseCopies{};
+}
+
 int highstate_send_close(uint32_t router, int code)
 {
-    uint8_t payload[CLOSE_REQUEST_CODE_LEN];
-    int n = code != 0 ? msg_pack_close_request(payload, sizeof payload, uint16_t(code)) : 0;
-    // The close is unnumbered, so nothing tells that it arrived: a router
-    // that lost it would hold this station on, and the program may end
-    // right after it. It goes out three times, so that only a loss of all
-    // three leaves the router held; a router ignores a close from a station
-    // that no longer holds it.
-    int result = 0;
-    for (int i = 0; i < HIGHSTATE_CLOSE_COPIES && result == 0; ++i)
-        result = lowstate_send(router, CLOSE_REQUEST, n > 0 ? payload : nullptr, n, 0, nullptr);
-    return result;
+    // What an earlier close still owes goes first.
+    highstate_flush_closes(0, 0);
+    closes.router = router;
+    closes.length =
+        code != 0 ? msg_pack_close_request(closes.payload, sizeof closes.payload, uint16_t(code))
+                  : 0;
+    closes.start = udp_fine_clock();
+    if (send_close_copy() != 0) {
+        closes = CloseCopies{};
+        return -1;
+    }
+    close_copy_due_later();
+    return 0;
 }
 
 void highstate_transport_error(int code)

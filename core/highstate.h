@@ -81,8 +81,10 @@ int highstate_close_router();
 // Ends whatever the engine is doing with a router at once, for a program
 // that must stop now: the operation is dropped without a report, the
 // connection closed, and the router that was open, being opened, reset or
-// loaded gets the close request. Returns the result of that send, or 0 when
-// no router was concerned.
+// loaded gets the close requests (also those an earlier close still owes),
+// at their times: the call returns as soon as the last is out, within a
+// second. Returns the result of the first send, or 0 when no router was
+// concerned.
 int highstate_abandon_router();
 
 // ------------------------------------------------------------ table transfer

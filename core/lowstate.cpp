@@ -41,10 +41,11 @@ struct Lowstate {
     LowstateReceiveCallback receive = nullptr;
     ErrorCallback error = nullptr;
     LowstateAckCallback ack = nullptr;
-    LowstateAnswerCheck answer_check = nullptr;  // is a numbered datagram the awaited reply?
-    RttEstimate rtt{};                           // acknowledgement times of ...
-    uint32_t rtt_router = 0;                     // ... this router (0: none yet)
-    SentRecord log[LOWSTATE_LOG];                // the last messages sent, newest at log_next - 1
+    LowstateAnswerCheck answer_check = nullptr;    // is a numbered datagram the awaited reply?
+    LowstateAwaitedCheck awaited_check = nullptr;  // is its sender a router awaited?
+    RttEstimate rtt{};                             // acknowledgement times of ...
+    uint32_t rtt_router = 0;                       // ... this router (0: none yet)
+    SentRecord log[LOWSTATE_LOG];                  // the last messages sent, newest at log_next - 1
     int log_next = 0;
     int doubled = 0;             // acknowledgements beyond one per transmission
     uint32_t copy_lag_fine = 0;  // the longest time between two acknowledgements of one send
@@ -275,13 +276,17 @@ void await_ack(uint32_t sender, uint16_t code, uint16_t sequence, const uint8_t*
 }
 
 // While the layer talks to one router (connected, or since its last
-// numbered message to one), only that router is acknowledged: numbered
-// datagrams from anyone else, however many, draw no send that could crowd
-// out the router's.
-bool acknowledges(uint32_t sender)
+// numbered message to one), only that router is acknowledged; while it
+// talks to none, only a router the layer above awaits. Numbered datagrams
+// from anyone else, however many, draw no send that could crowd out the
+// program's own.
+bool acknowledges(uint32_t sender, uint16_t code, const uint8_t* payload, int length)
 {
     uint32_t partner = layer.connected && layer.router != 0 ? layer.router : layer.copy.destination;
-    return partner == 0 || sender == partner;
+    if (partner != 0)
+        return sender == partner;
+    return layer.awaited_check == nullptr ||
+           layer.awaited_check(sender, code, payload, length) != 0;
 }
 
 void lowstate_receive(uint32_t sender, const uint8_t* data, int length)
@@ -294,7 +299,7 @@ void lowstate_receive(uint32_t sender, const uint8_t* data, int length)
     const uint8_t* payload = length > LOWSTATE_HEADER ? data + LOWSTATE_OFF_PAYLOAD : nullptr;
     int payload_length = length - LOWSTATE_HEADER;
 
-    if (sequence != 0 && acknowledges(sender)) {
+    if (sequence != 0 && acknowledges(sender, code, payload, payload_length)) {
         uint8_t ack[LOWSTATE_ACK_LENGTH];
         put_u16(ack + LOWSTATE_OFF_CODE, LOWSTATE_ACK_CODE);
         put_u16(ack + LOWSTATE_OFF_SEQ, 0);
@@ -322,8 +327,7 @@ void lowstate_retransmit()
     // The give-up owes every message LOWSTATE_TRIES, also one that starts
     // from a time-out backed off by the losses before it (Karn keeps it until
     // a message goes out once), and as many more as fit in
-    // LOWSTATE_GIVE_UP_MS when the router answers fast; with the time-out's
-    // ceiling the last one ends within fifteen seconds.
+    // LOWSTATE_GIVE_UP_MS when the router answers fast.
     if (layer.copy.tries_left-- > 0 ||
         rtt_elapsed_ms(layer.copy.sent_at, udp_fine_clock()) < LOWSTATE_GIVE_UP_MS) {
         rtt_back_off(&layer.rtt, LOWSTATE_RTO);
@@ -393,6 +397,11 @@ void lowstate_set_connect_state(int connected, int keep_filter, uint32_t router)
 void lowstate_set_answer_check(LowstateAnswerCheck check)
 {
     layer.answer_check = check;
+}
+
+void lowstate_set_awaited_check(LowstateAwaitedCheck check)
+{
+    layer.awaited_check = check;
 }
 
 void lowstate_answered(int counter)

@@ -10,10 +10,10 @@
 // acknowledged the first time they went out (lowstate_rtt.h), repeats after
 // that time plus four deviations, doubling the wait on every repeat, and
 // gives up when the last of at least LOWSTATE_TRIES transmissions, made over
-// at least LOWSTATE_GIVE_UP_MS, is overdue. A
-// router that answers quickly sees no duplicate on a network that loses
-// nothing, a slow one few, and a dead router is noticed within fifteen
-// seconds.
+// at least LOWSTATE_GIVE_UP_MS, is overdue. A router that answers quickly
+// sees no duplicate on a network that loses nothing, a slow one few, one
+// that acknowledges late is served once the back-off reaches its time, and
+// a dead router is noticed after the seven tries (under a minute).
 //
 // At most one acknowledged message is outstanding at any time. Error codes
 // (records.h): LOWSTATE_UNEXPECTED_REQUEST 8777, LOWSTATE_NO_ACK 8888,
@@ -40,18 +40,20 @@ constexpr int LOWSTATE_ACK_LENGTH = 6;           // bytes of a whole acknowledge
 // Retransmission time-out of the acknowledged layer. Before the router's
 // first acknowledgement a second comes well after any healthy router's
 // answer; the floor leaves a router acknowledging at once (measured as 0)
-// room for a busy moment, the margin gives a steady router as much above
-// its own time, and the ceiling bounds the give-up: LOWSTATE_TRIES waits of
-// at most two seconds.
+// room for a busy moment, and the margin gives a steady router as much
+// above its own time. The back-off grows until the acknowledgements come,
+// however late a router sends them, up to the give-up time (RFC 6298 allows
+// a ceiling of 60 s or more): a ceiling below a router's time would repeat
+// every message before its acknowledgement could come, and never learn it.
+constexpr int32_t LOWSTATE_GIVE_UP_MS = 12000;  // repeats at least this long before the give-up
 constexpr RttLimits LOWSTATE_RTO = {
-    1000,  // initial_ms
-    250,   // floor_ms
-    2000,  // ceiling_ms
-    250,   // margin_ms
+    1000,                 // initial_ms
+    250,                  // floor_ms
+    LOWSTATE_GIVE_UP_MS,  // ceiling_ms
+    250,                  // margin_ms
 };
 constexpr int LOWSTATE_TRIES = 7;  // transmissions of a message at least, before LOWSTATE_NO_ACK
-constexpr int32_t LOWSTATE_GIVE_UP_MS = 12000;  // and repeats at least this long
-constexpr int LOWSTATE_LOG = 16;  // recent acknowledged messages whose acknowledgements are known
+constexpr int LOWSTATE_LOG = 16;   // recent acknowledged messages whose acknowledgements are known
 
 // A delivered datagram, or the acknowledgement of an acknowledged send.
 // `data` is null when `length` is 0; it lives in the endpoint's receive
@@ -109,6 +111,15 @@ typedef int (*LowstateAnswerCheck)(uint32_t sender, uint16_t code);
 // lowstate_answered. Every other numbered datagram from the connected router
 // still raises LOWSTATE_UNEXPECTED_REQUEST. lowstate_init clears the check.
 void lowstate_set_answer_check(LowstateAnswerCheck check);
+
+// Tells whether a numbered datagram comes from a router the layer above
+// awaits while the layer talks to no router (nonzero: it does). Only such a
+// datagram is acknowledged then; without a check, every one is. While the layer
+// talks to a router (connected, or since its last numbered message to one),
+// only that router is acknowledged.
+typedef int (*LowstateAwaitedCheck)(uint32_t sender, uint16_t code, const uint8_t* data,
+                                    int length);
+void lowstate_set_awaited_check(LowstateAwaitedCheck check);
 
 // 1 while an acknowledged message awaits its acknowledgement (a second
 // acknowledged send now would be refused with LOWSTATE_BUSY), else 0.

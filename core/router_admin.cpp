@@ -1,8 +1,7 @@
 // Router settings, password change, line monitor, connections by hand and
 // the reset of the open router.
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
+#include <random>
 
 #include "engine.h"
 #include "highstate.h"
@@ -35,8 +34,11 @@ void send_status_request(DoneCallback fn, uint16_t code, uint16_t reply, const u
 
 void send_password_change(DoneCallback fn, const char* current)
 {
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
-    uint16_t seed = static_cast<uint16_t>(std::rand() & 0xFFFF);
+    // A generator of its own, seeded once: the process's generator belongs to
+    // whoever else draws from it, and two changes within one second must not
+    // share a seed.
+    static std::mt19937 draw{std::random_device{}()};
+    uint16_t seed = static_cast<uint16_t>(draw() & 0xFFFF);
     uint8_t payload[SET_PASSWORD_REQUEST_LEN];
     int n = msg_pack_set_password(payload, sizeof payload, seed, change.exclusive,
                                   change.new_password, current);

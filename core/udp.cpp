@@ -220,3 +220,9 @@ uint32_t udp_fine_clock()
 {
     return endpoint.fine_clock;
 }
+
+void udp_pause_ms(int ms)
+{
+    if (ms > 0)
+        udp_socket_pause(ms);
+}

@@ -71,6 +71,9 @@ int udp_start_fine_timer(UdpTimerFunction function, int fine_ticks);
 void udp_stop_fine_timer(int slot);
 void udp_fine_tick();
 
+// Waits `ms` milliseconds outside the host's loop (the program is ending).
+void udp_pause_ms(int ms);
+
 // Fine ticks since the endpoint was opened: the back end's clock; while no
 // fine timer is pending it goes on by whole ticks. Every time
 // the back end measures (a router's acknowledgement and reply times) is a

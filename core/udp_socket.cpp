@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -153,4 +154,11 @@ void udp_socket_set_pending(int pending)
                            : read(sys.pending.get(), &value, sizeof value);
     if (done == ssize_t(sizeof value))
         sys.pending_raised = pending != 0;
+}
+
+void udp_socket_pause(int ms)
+{
+    timespec left{ms / 1000, long(ms % 1000) * 1000000L};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
 }

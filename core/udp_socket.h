@@ -35,3 +35,6 @@ int udp_socket_send(uint32_t address, const void* data, size_t length);
 // pending nonzero keeps the watched descriptor readable although the socket
 // itself may be empty: the endpoint holds datagrams it has not handed on.
 void udp_socket_set_pending(int pending);
+
+// Waits `ms` milliseconds, without taking anything from the socket.
+void udp_socket_pause(int ms);

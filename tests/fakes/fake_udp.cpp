@@ -253,3 +253,6 @@ int fake_udp_open_calls()
 {
     return network().open_calls;
 }
+
+// Time on the fake network is the test's: nothing to wait for.
+void udp_socket_pause(int) {}

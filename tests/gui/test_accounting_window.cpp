@@ -32,8 +32,9 @@ namespace {
 constexpr int GET_ACCOUNTING_REQUEST = 0x1012;
 constexpr int LINEMON_STOP_REQUEST = 0x1016;
 constexpr int PUT_ENTRY_REQUEST = 0x1017;
-constexpr int NO_ACK_WAIT_MS = 16000;  // three transmissions, then the back end gives up
-constexpr int BROKEN_WALK_MS = 40000;  // a reset asked again twice, then the silence
+constexpr int NO_ACK_WAIT_MS =
+    60000;  // seven tries, the back-off growing to 12 s: given up at 52 s
+constexpr int BROKEN_WALK_MS = 120000;  // a reset asked again, then the silence given up
 
 // Counters as the router keeps them: charge, calls out, calls in, packets
 // out, packets in, bytes out, bytes in.

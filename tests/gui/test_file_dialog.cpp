@@ -264,6 +264,28 @@ TEST_F(FileDialogTest, LoadOfAMissingFileKeepsTheDialogUp)
     EXPECT_EQ(error_text(), "Cannot Read File");
 }
 
+// A configuration file another user may have laid where others may write
+// is not loaded: the message says why, and the tables stay as they were.
+TEST_F(FileDialogTest, LoadOfAnotherUsersFileWhereOthersMayWriteSaysWhy)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs a file of another user";
+    const std::string shared = dir_->file("shared");
+    ASSERT_EQ(mkdir(shared.c_str(), 01777), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const std::string file = shared + "/other.cfg";
+    FILE* f = std::fopen(file.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("Line_Targets:\nRouting_Data:\n255.255.0.0 10.9.0.0 10.77.0.9\nFilter_Data:\n", f);
+    std::fclose(f);
+    ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+    helpfunc_popup_file_dialog(FILE_LOAD_CONFIG);
+    ok(file);
+    EXPECT_EQ(error_text(),
+              "Cannot Read File\nIt Is Another User's File In A Directory That Others May Write");
+    EXPECT_EQ(main_route_list->count, 0);
+}
+
 TEST_F(FileDialogTest, FaultyFileShowsTheReasonWithLineAndColumn)
 {
     struct Case {

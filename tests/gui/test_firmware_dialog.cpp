@@ -302,7 +302,7 @@ TEST_F(DownloadTest, DownloadFailingAfterTheResetSaysTheRouterIsWithoutConfigura
     ASSERT_NE(peer, nullptr);
     type(w()->RVersionText, "3.00");
     press(RCONFIG_ACTION_OK);
-    ASSERT_TRUE(pump_until([this] { return error_shown(); }, DOWNLOAD_WAIT_MS)) << peer->log_text();
+    ASSERT_TRUE(pump_until([] { return error_shown(); }, DOWNLOAD_WAIT_MS)) << peer->log_text();
     EXPECT_EQ(peer->requests(PeerLogLine::RX, CODE_RESET).size(), 1u);
     EXPECT_EQ(error_text(),
               "Router Does Not Answer - Connection Closed\n"

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -158,6 +160,33 @@ TEST_F(FileMessagesTest, ALoadRefusedAsAnotherUsersFileSaysWhy)
     EXPECT_NE(file_read_failure_text(CFG_CANNOT_OPEN, 0, 0, SAFE_OTHER_USERS_FILE)
                   .find("\nEs ist die Datei eines anderen Benutzers"),
               std::string::npos);
+}
+
+// A data file refused as another user's where others may write is named
+// with the reason; the same file of this user's, or a missing one, is not.
+TEST_F(FileMessagesTest, DataFileRefusedAsAnotherUsersIsNamedWithTheReason)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs a file of another user";
+    messages_choose_language(nullptr);
+    char dir[] = "/tmp/qorvel-data-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    ASSERT_EQ(chmod(dir, 01777), 0);
+    const std::string file = std::string(dir) + "/qorvel.def";
+    FILE* f = std::fopen(file.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    EXPECT_EQ(data_file_refusal_text(file), "");
+    ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(data_file_refusal_text(file),
+              "File " + file +
+                  " Not Read:\nIt Is Another User's File In A Directory That Others May Write");
+    messages_choose_language(GERMAN_REGISTER_LABEL);
+    EXPECT_EQ(data_file_refusal_text(file).rfind("Datei " + file + " nicht gelesen:\n", 0), 0u);
+    messages_choose_language(nullptr);
+    EXPECT_EQ(data_file_refusal_text(std::string(dir) + "/none"), "");
+    std::remove(file.c_str());
+    rmdir(dir);
 }
 
 }  // namespace

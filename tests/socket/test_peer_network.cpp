@@ -167,17 +167,18 @@ TEST_F(PeerNetwork, SilentRouterEndsInNoAcknowledgement)
 {
     start_routers({"silent-after 0"});
     ASSERT_GT(lowstate_send(net.router_ip(1), 0x1001, nullptr, 0, 1, on_ack), 0);
-    for (int tick = 1; tick <= 14; ++tick) {
+    // The first transmission and repeats after one, two, four, eight and
+    // twice twelve seconds (each a fine tick more); the give-up twelve
+    // seconds after the last, on the 52nd tick.
+    for (int tick = 1; tick <= 52; ++tick) {
         fake_host_tick(1);
         pump();
-        if (tick < 14) {
+        if (tick < 52) {
             EXPECT_TRUE(errors.empty()) << "tick " << tick;
         }
     }
     EXPECT_EQ(errors, (std::vector<int>{LOWSTATE_NO_ACK}));
     int64_t deadline = peer_now_ms() + PEER_WAIT_MS;  // the peer may log a moment later
-    // The first transmission and repeats after one second, then every two;
-    // the give-up two seconds after the last.
     while (peers[0]->datagrams(PeerLogLine::RX, 0x1001).size() < 7 && peer_now_ms() < deadline)
         usleep(20000);
     EXPECT_EQ(peers[0]->datagrams(PeerLogLine::RX, 0x1001).size(), 7u);

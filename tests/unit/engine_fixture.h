@@ -177,10 +177,18 @@ public:
     }
 
     // State opening: router 1 has the open request and has acknowledged it.
+    // Close requests still owed to router 1 from an earlier close go out
+    // before the open.
     void reach_opening()
     {
         ASSERT_GT(highstate_open_router(on_open, ip1()), 0);
-        expect_acked(T_OPEN_REQUEST);
+        TestDatagram got;
+        do {
+            ASSERT_TRUE(r1->receive(&got)) << "no open request";
+        } while (test_frame_code(got.bytes) == T_CLOSE_REQUEST ||
+                 test_frame_code(got.bytes) == T_ACK);
+        ASSERT_EQ(test_frame_code(got.bytes), T_OPEN_REQUEST);
+        ack(*r1, got);
         ASSERT_EQ(highstate_get_state(), HIGHSTATE_OPENING);
     }
 
@@ -259,14 +267,23 @@ public:
     }
 
     // The router receives CLOSE_REQUEST carrying `code` (none when 0),
-    // unnumbered, twice (one may be lost).
+    // unnumbered, three times: at once, 0.3 s and 1 s later (one burst of
+    // loss must not take them all). Fine ticks pass for the later two.
     void expect_close_with(RouterSocket& r, int code)
     {
         Bytes payload;
         if (code != 0)
             payload = {uint8_t(code >> 8), uint8_t(code)};
-        for (int i = 0; i < HIGHSTATE_CLOSE_COPIES; ++i)
-            EXPECT_EQ(expect(r, T_CLOSE_REQUEST).bytes, test_frame(T_CLOSE_REQUEST, 0, payload));
+        EXPECT_EQ(expect(r, T_CLOSE_REQUEST).bytes, test_frame(T_CLOSE_REQUEST, 0, payload));
+        EXPECT_TRUE(r.quiet()) << "the close requests went out together";
+        int waited = 0;
+        for (int at_ms : {300, 1000}) {
+            int gap = 0;
+            TestDatagram d = await_sent(r, UDP_FINE_PER_TICK * 2, &gap);
+            waited += gap;
+            EXPECT_EQ(d.bytes, test_frame(T_CLOSE_REQUEST, 0, payload));
+            EXPECT_EQ(waited * UDP_FINE_TICK_MS, at_ms);
+        }
     }
 
     std::vector<int> errors() const { return fake_host_errors(); }

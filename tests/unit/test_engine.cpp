@@ -311,19 +311,49 @@ TEST_F(Engine, WrongPasswordIsARefusal)
     EXPECT_EQ(highstate_get_state(), HIGHSTATE_IDLE);
 }
 
+// The router hears the close three times, spread over a second, and
+// nothing after it; the engine forgets the router at once.
 TEST_F(Engine, CloseTellsTheRouterAndForgetsIt)
 {
     reach_connected();
     settle();
     EXPECT_EQ(highstate_close_router(), 0);
-    expect_close_with(*r1, 0);
     EXPECT_EQ(highstate_get_state(), HIGHSTATE_IDLE);
+    std::vector<int> at;
+    for (int fine = 0; fine <= 3 * UDP_FINE_PER_TICK; ++fine) {
+        if (fine > 0)
+            fake_host_fine_tick(1);
+        for (const TestDatagram& d : r1->drain(0)) {
+            EXPECT_EQ(d.bytes, test_frame(T_CLOSE_REQUEST, 0, {}));
+            at.push_back(fine * UDP_FINE_TICK_MS);
+        }
+    }
+    EXPECT_EQ(at, (std::vector<int>{0, 300, 1000}));
 
     // Its connection messages no longer count, and a second close does nothing.
     send(*r1, T_PUT_ENTRY_REPLY, zeros(7));
     EXPECT_EQ(highstate_close_router(), 0);
     EXPECT_TRUE(r1->quiet());
     EXPECT_TRUE(errors().empty());
+}
+
+// A new open of the router owes it nothing any more: the close requests
+// still to come go before the open, never after it, where they would end
+// the new registration.
+TEST_F(Engine, AnOpenRightAfterACloseSendsTheRestOfTheCloseFirst)
+{
+    reach_connected();
+    settle();
+    highstate_close_router();
+    ASSERT_GT(highstate_open_router(on_open, ip1()), 0);
+    std::vector<uint16_t> codes;
+    for (const TestDatagram& d : r1->drain(0))
+        codes.push_back(test_frame_code(d.bytes));
+    EXPECT_EQ(codes, (std::vector<uint16_t>{T_CLOSE_REQUEST, T_CLOSE_REQUEST, T_CLOSE_REQUEST,
+                                            T_OPEN_REQUEST}));
+    fake_host_fine_tick(2 * UDP_FINE_PER_TICK);
+    for (const TestDatagram& d : r1->drain(0))
+        EXPECT_NE(test_frame_code(d.bytes), T_CLOSE_REQUEST);
 }
 
 TEST_F(Engine, CloseWhileOpeningDoesNothing)
@@ -556,16 +586,18 @@ TEST_F(Engine, AnsweredOpenLeavesNoTimeoutBehind)
     EXPECT_TRUE(errors().empty());
 }
 
-TEST_F(Engine, UnacknowledgedOpenFailsOnTheFourteenthTick)
+TEST_F(Engine, UnacknowledgedOpenFailsAfterSevenTriesOnTheFiftySecondTick)
 {
     ASSERT_GT(highstate_open_router(on_open, ip1()), 0);
-    fake_host_tick(13);
+    fake_host_tick(51);
     EXPECT_TRUE(errors().empty());
     fake_host_tick(1);
     EXPECT_EQ(errors(), (std::vector<int>{LOWSTATE_NO_ACK}));
     EXPECT_EQ(highstate_get_state(), HIGHSTATE_IDLE);
-    // The first transmission and repeats after one, two, two, two, two and
-    // two seconds; the give-up two seconds after the last.
+    // The first transmission and repeats after one, two, four, eight and
+    // twice twelve seconds (the back-off grows to the give-up time, for a
+    // router that acknowledges late); the give-up twelve seconds after the
+    // last.
     EXPECT_EQ(count_of(*r1, T_OPEN_REQUEST), 7);
     EXPECT_TRUE(seen().opens.empty());
 }
@@ -632,6 +664,7 @@ TEST_F(Engine, AnsweredOpenNeedsNoAcknowledgement)
         EXPECT_TRUE(errors().empty());
         EXPECT_EQ(highstate_get_state(), HIGHSTATE_CONNECTED);
         highstate_close_router();
+        fake_host_tick(2);
     }
 }
 

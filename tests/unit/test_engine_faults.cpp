@@ -161,14 +161,15 @@ uint32_t own_charge(int position)
     return uint32_t(100 * (position + 1) + 1);
 }
 
-// The router's model with 20 line targets, each with a charge of its own.
-PeerRouter new_router(uint32_t address)
+// The router's model with 20 line targets, each with a charge of its own
+// (`base` more: near 2^32 it wraps as the router counts on).
+PeerRouter new_router(uint32_t address, uint32_t base = 0)
 {
     std::string text = "router r1\naddress " + wire_dotted(address) +
                        "\nhw 00:a0:f9:00:00:01\npassword " + PASSWORD + "\n";
     for (int i = 0; i < LINES; ++i)
         text += "line " + std::to_string(i) + " host=10.1.1." + std::to_string(i + 1) +
-                " counters=" + std::to_string(own_charge(i)) + ",0,0,0,0,0,0\n";
+                " counters=" + std::to_string(uint32_t(own_charge(i) + base)) + ",0,0,0,0,0,0\n";
     PeerScript parsed;
     std::string why;
     EXPECT_TRUE(script_parse(text, &parsed, &why)) << why;
@@ -374,11 +375,11 @@ public:
         }
     }
 
-    // Runs the world until `done` holds or a minute has passed.
-    bool run_until(const std::function<bool()>& done)
+    // Runs the world until `done` holds or `seconds` have passed.
+    bool run_until(const std::function<bool()>& done, int seconds = 60)
     {
         exchange();
-        for (int i = 0; i < 60 * UDP_FINE_PER_TICK && !done(); ++i)
+        for (int i = 0; i < seconds * UDP_FINE_PER_TICK && !done(); ++i)
             step();
         return done();
     }
@@ -392,17 +393,20 @@ public:
             return false;
         bool answered = false;
         int asked_at = -1;
-        return run_until([&] {
-            if (asked_at < 0 && !seen().opens.empty())
-                asked_at = now;
-            if (!answered && !seen().opens.empty() && seen().opens[0].kind == OPEN_PASSWORD &&
-                now >= asked_at + fine(typing_ms)) {
-                answered = true;
-                highstate_send_password(nullptr, seen().opens[0].seq, typed, seen().opens[0].seed);
-            }
-            return highstate_get_state() == HIGHSTATE_CONNECTED || !errors().empty() ||
-                   (!seen().opens.empty() && seen().opens.back().kind == OPEN_REFUSED);
-        });
+        return run_until(
+            [&] {
+                if (asked_at < 0 && !seen().opens.empty())
+                    asked_at = now;
+                if (!answered && !seen().opens.empty() && seen().opens[0].kind == OPEN_PASSWORD &&
+                    now >= asked_at + fine(typing_ms)) {
+                    answered = true;
+                    highstate_send_password(nullptr, seen().opens[0].seq, typed,
+                                            seen().opens[0].seed);
+                }
+                return highstate_get_state() == HIGHSTATE_CONNECTED || !errors().empty() ||
+                       (!seen().opens.empty() && seen().opens.back().kind == OPEN_REFUSED);
+            },
+            300);
     }
 
     void open_quietly()
@@ -997,6 +1001,32 @@ TEST_F(FaultyRouter, TheRightPasswordIsAlwaysAccepted)
     }
 }
 
+// Through a link that reorders by 0.2 to 2 s and brings a tenth of the
+// datagrams twice, against a router that handles a repeated request again:
+// an open that reached the router twice drew two challenges, and a refusal
+// of the answer to the one replaced is not the last word while a later
+// challenge can still be answered. The right password is accepted, and a
+// wrong one is still refused.
+TEST_F(FaultyRouter, TheRightPasswordIsAcceptedThroughReorderingThatDoublesTheOpen)
+{
+    for (const char* typed : {PASSWORD, "wrong"})
+        for (uint32_t seed = 1; seed <= 30; ++seed) {
+            SCOPED_TRACE(std::string(typed) + ", seed " + std::to_string(seed));
+            fresh();
+            rng.seed(seed);
+            script.repeat = Repeat::HandleAgain;
+            script.transit_ms = 200;
+            script.spread_ms = 1800;
+            script.dup_percent = 10;
+            ASSERT_TRUE(open_with(typed));
+            bool right = typed == std::string(PASSWORD);
+            EXPECT_TRUE(errors().empty());
+            EXPECT_EQ(highstate_get_state(), right ? HIGHSTATE_CONNECTED : HIGHSTATE_IDLE);
+            ASSERT_FALSE(seen().opens.empty());
+            EXPECT_EQ(seen().opens.back().kind, right ? OPEN_ACCEPTED : OPEN_REFUSED);
+        }
+}
+
 // A registration whose acceptance was lost (the open asked again, the
 // password answered anew) ends with the registration: the replies after it
 // time the router as any others do, so a lost reply is asked for again
@@ -1031,14 +1061,15 @@ TEST_F(FaultyRouter, AfterAReopenedRegistrationALostReplyIsAskedForAgainSoon)
 }
 
 // A router that stops answering after it took the password: the open ends
-// in the missing acknowledgement (no protocol violation), and the router,
-// which may hold this station, gets the close request.
+// when the password's answer, acknowledged, is overdue (no protocol
+// violation), and the router, which may hold this station, gets the close
+// request.
 TEST_F(FaultyRouter, ARouterThatStopsAnsweringIsToldTheEnd)
 {
     // Everything from the router from its acceptance on is lost.
     script.lose_out = {{from_then_on(is(T_OPEN_REPLY)), 0}};
     ASSERT_TRUE(open_with(PASSWORD));
-    EXPECT_EQ(errors(), (std::vector<int>{LOWSTATE_NO_ACK}));
+    EXPECT_EQ(errors(), (std::vector<int>{STATUS_TIMEOUT}));
     EXPECT_EQ(highstate_get_state(), HIGHSTATE_IDLE);
     EXPECT_FALSE(held()) << "the close request reached the router";
 }
@@ -1275,3 +1306,122 @@ TEST_F(FaultyRouter, TwoLostCloseRequestsLeaveTheRouterFree)
 }
 
 }  // namespace
+
+// Counters wrap at 2^32, as a busy line's byte counters do within days: a
+// counter that wraps between the plain read and the reset has grown, not
+// fallen, so the reset is exact, whatever the router does with repeats.
+TEST_F(FaultyRouter, ACounterThatWrapsBetweenTheReadAndTheResetIsExact)
+{
+    for (Repeat repeat : {Repeat::AnswerAgain, Repeat::HandleAgain, Repeat::OnlyAck}) {
+        SCOPED_TRACE(int(repeat));
+        fresh();
+        // The plain read of the first line target shows 2^32 - 2, its reset 1.
+        router = new_router(ip1(), uint32_t(0xFFFFFFFEu - 3u - own_charge(0)));
+        open_quietly();
+        script.repeat = repeat;
+        script.count = 3;
+        expect_reset_of_two(*this, 1, false);
+        EXPECT_EQ(cleared[0], 1u);
+    }
+}
+
+ListObject* tables_read[3] = {};
+void on_tables(ListObject* lines, ListObject* routes, ListObject* filters)
+{
+    tables_read[0] = lines;
+    tables_read[1] = routes;
+    tables_read[2] = filters;
+}
+
+// A copy of an entry reply names its table and entry, so however late it
+// comes, it answers nothing: the read of the three tables ends whole, and
+// never with a protocol violation, whichever reply comes again and when.
+TEST_F(FaultyRouter, ALateCopyOfAnEntryReplyNeverEndsTheTableRead)
+{
+    constexpr int ROUTES = 6;
+    constexpr uint8_t ROUTE_TABLE = 0xF0;
+    for (int late_ms : {400, 3000, 9000})
+        for (uint8_t table : {uint8_t(0xFF), ROUTE_TABLE})
+            for (int which : {1, 2, ROUTES}) {
+                SCOPED_TRACE("table " + std::to_string(table) + ", reply " + std::to_string(which) +
+                             " again " + std::to_string(late_ms) + " ms");
+                fresh();
+                for (int i = 0; i < ROUTES; ++i) {
+                    PeerRoute r;
+                    r.used = true;
+                    r.mask = 0xFFFF0000u;
+                    r.match = (10u << 24) | uint32_t(i + 1) << 16;
+                    r.gateway = (10u << 24) | (77u << 16) | 1u;
+                    router.routes.push_back(r);
+                }
+                open_quietly();
+                script.reply_ms = 100;
+                script.twice_out = {
+                    {reply_to(request_is(MSG_GET_ENTRY_REQUEST,
+                                         [table](const Bytes& p) { return p.at(0) == table; })),
+                     which}};
+                script.twice_ms = late_ms;
+                std::fill(std::begin(tables_read), std::end(tables_read), nullptr);
+                interface_load_config(ROUTES, ROUTES, 2, on_tables);
+                ASSERT_TRUE(run_until(
+                    [] { return tables_read[0] != nullptr || !fake_host_errors().empty(); }));
+                EXPECT_TRUE(errors().empty());
+                ASSERT_NE(tables_read[1], nullptr);
+                EXPECT_EQ(tables_read[0]->count, ROUTES);
+                EXPECT_EQ(tables_read[1]->count, ROUTES);
+                run_until([] { return false; });
+                EXPECT_TRUE(errors().empty());
+                for (ListObject* l : tables_read)
+                    l->ops->list_destroy(l);
+            }
+}
+
+ListObject* read_back = nullptr;
+void on_read(ListObject* l)
+{
+    read_back = l;
+}
+
+// A copy of an entry reply of the registration before, come late, answers
+// nothing in the next one, whichever table is read then: the read ends
+// whole, never with a protocol violation.
+TEST_F(FaultyRouter, ALateCopyOfAnEntryReplyOfTheRegistrationBeforeIsDropped)
+{
+    constexpr int ROUTES = 6;
+    for (int late_ms : {2000, 3000, 4000})
+        for (int which : {1, ROUTES}) {
+            SCOPED_TRACE("route reply " + std::to_string(which) + " again " +
+                         std::to_string(late_ms) + " ms");
+            fresh();
+            for (int i = 0; i < ROUTES; ++i) {
+                PeerRoute r;
+                r.used = true;
+                r.mask = 0xFFFF0000u;
+                r.match = (10u << 24) | uint32_t(i + 1) << 16;
+                r.gateway = (10u << 24) | (77u << 16) | 1u;
+                router.routes.push_back(r);
+            }
+            open_quietly();
+            script.reply_ms = 100;
+            script.twice_out = {
+                {reply_to(request_is(MSG_GET_ENTRY_REQUEST,
+                                     [](const Bytes& p) { return p.at(0) == 0xF0; })),
+                 which}};
+            script.twice_ms = late_ms;
+            read_back = nullptr;
+            highstate_get_route_data(on_read, ROUTES);
+            ASSERT_TRUE(run_until([] { return read_back != nullptr; }));
+            read_back->ops->list_destroy(read_back);
+            highstate_close_router();
+            ASSERT_TRUE(open_with(PASSWORD));
+            ASSERT_EQ(highstate_get_state(), HIGHSTATE_CONNECTED);
+            read_back = nullptr;
+            highstate_get_line_data(on_read, LINES);
+            ASSERT_TRUE(
+                run_until([] { return read_back != nullptr || !fake_host_errors().empty(); }));
+            EXPECT_TRUE(errors().empty());
+            ASSERT_NE(read_back, nullptr);
+            EXPECT_EQ(read_back->count, LINES);
+            read_back->ops->list_destroy(read_back);
+        }
+}

@@ -409,7 +409,7 @@ TEST_F(FirmwareDownload, LostChunkEndsThroughTheTransport)
     expect_request(*r1, ip1());
     send(*r1, T_FW_DOWNLOAD_REPLY, be32(ip1()));
     expect(*r1, T_FW_DATA);  // never acknowledged
-    fake_host_tick(14);
+    fake_host_tick(52);
     EXPECT_EQ(errors(), (std::vector<int>{LOWSTATE_NO_ACK}));
     EXPECT_EQ(highstate_get_state(), HIGHSTATE_IDLE);
     fake_host_tick(100);

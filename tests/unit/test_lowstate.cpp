@@ -1,6 +1,7 @@
 // The acknowledged datagram layer against routers on the in-process datagram
 // network, with virtual ticks: numbering, acknowledgement, retransmission
 // timing, the duplicate filter and the transport errors.
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <set>
@@ -95,10 +96,11 @@ protected:
         fake_host_pump(0);
     }
 
-    // Fine ticks pass until the router gets something (at most twelve ticks).
+    // Fine ticks pass until the router gets something (at most the longest
+    // wait of the back-off and a tick).
     Bytes next_repeat(FakeUdpPeer& router)
     {
-        for (int fine = 0; fine < 12 * UDP_FINE_PER_TICK; fine++) {
+        for (int fine = 0; fine < (LOWSTATE_GIVE_UP_MS / 1000 + 1) * UDP_FINE_PER_TICK; fine++) {
             fake_host_fine_tick(1);
             Bytes got = next_at(router);
             if (!got.empty())
@@ -121,7 +123,7 @@ protected:
         int sent = 0;
         std::vector<int> ack_at;
         int fine = 0;
-        for (; fine <= 16 * UDP_FINE_PER_TICK; fine++) {
+        for (; fine <= 8 * LOWSTATE_GIVE_UP_MS / UDP_FINE_TICK_MS; fine++) {
             if (fine > 0)
                 fake_host_fine_tick(1);
             if (fine > 0 && fine % UDP_FINE_PER_TICK == 0)
@@ -224,15 +226,20 @@ TEST_F(AckLayer, UnacknowledgedMessageIsRepeatedWithADoublingTimeOutThenGivenUp)
     ASSERT_EQ(fake_host_fine_ms(), UDP_FINE_TICK_MS);
     const Bytes first = next_at(*r1);
     ASSERT_EQ(first, test_frame(0x0102, seq(1), PAYLOAD));
-    constexpr int second = 1000 / UDP_FINE_TICK_MS;
+    // A fine timer of n fine ticks fires on the (n+1)-th.
     std::vector<int> repeats_at;
-    int at = second + 1;
-    for (int repeat = 1; repeat < LOWSTATE_TRIES; repeat++, at += 2 * second + 1)
+    int wait_ms = 1000;
+    int at = wait_ms / UDP_FINE_TICK_MS + 1;
+    for (int repeat = 1; repeat < LOWSTATE_TRIES; repeat++) {
         repeats_at.push_back(at);
+        wait_ms = std::min(2 * wait_ms, LOWSTATE_GIVE_UP_MS);
+        at += wait_ms / UDP_FINE_TICK_MS + 1;
+    }
     const int give_up_at = at;
-    ASSERT_EQ(give_up_at * UDP_FINE_TICK_MS, 13350);
+    // 1, 2, 4, 8 seconds, then the give-up time for the last three.
+    ASSERT_EQ(give_up_at * UDP_FINE_TICK_MS, 51350);
     std::vector<int> repeated;
-    for (int fine = 1; fine <= 15 * UDP_FINE_PER_TICK; fine++) {
+    for (int fine = 1; fine <= 60 * UDP_FINE_PER_TICK; fine++) {
         fake_host_fine_tick(1);
         if (fine % UDP_FINE_PER_TICK == 0)
             fake_host_tick_callback()();
@@ -240,7 +247,7 @@ TEST_F(AckLayer, UnacknowledgedMessageIsRepeatedWithADoublingTimeOutThenGivenUp)
             EXPECT_EQ(d.bytes, first) << "fine tick " << fine;
             repeated.push_back(fine);
         }
-        EXPECT_EQ(errors,
+        ASSERT_EQ(errors,
                   fine < give_up_at ? std::vector<int>{} : std::vector<int>{LOWSTATE_NO_ACK})
             << "fine tick " << fine;
     }
@@ -255,13 +262,14 @@ TEST_F(AckLayer, UnacknowledgedMessageIsRepeatedWithADoublingTimeOutThenGivenUp)
 // Routers that acknowledge every arrival after a fixed time, by table: one
 // that answers within a third of a second never gets a duplicate, a slow one
 // (a second and a half) one in thirty messages, the first, before its time
-// is known.
+// is known; one that takes seconds gets a few in the first messages, until
+// the back-off reaches its time and a message that went out once times it.
 TEST_F(AckLayer, RepeatsFollowTheRoutersOwnAcknowledgementTime)
 {
     const struct {
         int delay_ms;
         int repeats;
-    } cases[] = {{0, 0}, {100, 0}, {300, 0}, {500, 0}, {1500, 1}};
+    } cases[] = {{0, 0}, {100, 0}, {300, 0}, {500, 0}, {1500, 1}, {2500, 2}, {5000, 3}, {9000, 4}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.delay_ms);
         ASSERT_EQ(lowstate_init(TEST_NET_PORT, on_receive, on_error), 0);
@@ -294,7 +302,7 @@ TEST_F(AckLayer, AfterLossesTheBackOffStaysUntilAMessageGoesOutOnce)
     for (int message = 0; message < 10; message++)
         ASSERT_EQ(exchange(0), 1);
     EXPECT_EQ(exchange(0, 3), 4);
-    EXPECT_EQ(lowstate_rtt().rto_ms, LOWSTATE_RTO.ceiling_ms);
+    EXPECT_EQ(lowstate_rtt().rto_ms, 8 * LOWSTATE_RTO.floor_ms);
     EXPECT_EQ(exchange(0), 1);
     int fine = 0;
     EXPECT_EQ(exchange(0, 1, &fine), 2);
@@ -306,8 +314,8 @@ TEST_F(AckLayer, AfterLossesTheBackOffStaysUntilAMessageGoesOutOnce)
 // backed-off time-out (Karn keeps it until a message goes out once), and
 // still gets through when all but its last try are lost; so does a message
 // asked again under its own number. A silent router is given up after those
-// tries and at least twelve seconds (a router known to answer fast gets
-// more tries in them), within fifteen seconds whatever the time-out.
+// tries and at least twelve seconds, within seven waits of at most the
+// give-up time whatever the time-out.
 TEST_F(AckLayer, EveryMessageGetsAsManyTriesWhateverItsTimeOut)
 {
     constexpr int tries = LOWSTATE_TRIES;
@@ -334,10 +342,9 @@ TEST_F(AckLayer, EveryMessageGetsAsManyTriesWhateverItsTimeOut)
             }
             int fine = 0;
             int sent = exchange(0, silent ? 1000 : tries - 1, &fine, c.again);
-            // A router known to answer fast gets one more in its twelve seconds.
-            EXPECT_EQ(sent, silent && c.messages > 0 && c.lost == 0 ? tries + 1 : tries);
+            EXPECT_EQ(sent, tries);
             EXPECT_EQ(errors, silent ? std::vector<int>{LOWSTATE_NO_ACK} : std::vector<int>{});
-            EXPECT_LE(fine * UDP_FINE_TICK_MS, 15000);
+            EXPECT_LE(fine * UDP_FINE_TICK_MS, tries * (LOWSTATE_GIVE_UP_MS + UDP_FINE_TICK_MS));
             if (silent) {
                 EXPECT_GE(fine * UDP_FINE_TICK_MS, 12000);
             }
@@ -541,7 +548,7 @@ TEST_F(AckLayer, AwaitingAckIsToldFromTheSendUntilItsEnd)
     lowstate_answered(seq(2));
     EXPECT_EQ(lowstate_awaiting_ack(), 0) << "answered";
     ASSERT_EQ(send_acked(test_net_router_ip(1)), 3);
-    fake_host_tick(15);
+    fake_host_tick(60);
     EXPECT_EQ(errors, std::vector<int>{LOWSTATE_NO_ACK});
     EXPECT_EQ(lowstate_awaiting_ack(), 0) << "given up";
     ASSERT_EQ(send_acked(test_net_router_ip(1)), 4);
@@ -804,20 +811,30 @@ TEST_F(AckLayer, DroppingTheConnectionStopsTheRetransmissionTimer)
     ASSERT_EQ(send_acked(test_net_router_ip(1), 0x0103), 2);
     const Bytes second = next_at(*r1);
     // The new message keeps its own schedule, from the time-out the repeat
-    // doubled to two seconds, where it stays: a repeat on every second tick
-    // from the third (each two seconds and a fine tick after the one
-    // before), failure when the last of its tries is overdue; the first
-    // message's timer adds nothing.
-    for (int tick = 1; tick <= 15; tick++) {
-        fake_host_tick(1);
-        size_t expected = tick % 2 == 1 && tick >= 3 && tick <= 13 ? 1 : 0;
-        std::vector<TestDatagram> sent = r1->drain(20);
-        ASSERT_EQ(sent.size(), expected) << "tick " << tick;
-        if (expected) {
-            EXPECT_EQ(sent[0].bytes, second);
-        }
-        EXPECT_EQ(errors.size(), tick < 15 ? 0u : 1u) << "tick " << tick;
+    // doubled to two seconds, doubling on (each wait a fine tick longer than
+    // the time-out), failure when the last of its tries is overdue; the
+    // first message's timer adds nothing.
+    std::vector<int> expected;
+    int wait_ms = 2000;
+    int at = 0;
+    for (int repeat = 1; repeat < LOWSTATE_TRIES; repeat++) {
+        at += wait_ms / UDP_FINE_TICK_MS + 1;
+        expected.push_back(at);
+        wait_ms = std::min(2 * wait_ms, LOWSTATE_GIVE_UP_MS);
     }
+    const int give_up_at = at + wait_ms / UDP_FINE_TICK_MS + 1;
+    std::vector<int> repeats;
+    for (int fine = 1; fine <= give_up_at; fine++) {
+        fake_host_fine_tick(1);
+        if (fine % UDP_FINE_PER_TICK == 0)
+            fake_host_tick_callback()();
+        for (const TestDatagram& d : r1->drain(20)) {
+            EXPECT_EQ(d.bytes, second);
+            repeats.push_back(fine);
+        }
+        ASSERT_EQ(errors.size(), fine < give_up_at ? 0u : 1u) << "fine tick " << fine;
+    }
+    EXPECT_EQ(repeats, expected);
 }
 
 int other_timer_fired = 0;
@@ -829,7 +846,7 @@ void other_timer()
 TEST_F(AckLayer, AFiredRetransmissionTimerCannotCancelTheTimerThatTakesItsSlot)
 {
     ASSERT_EQ(send_acked(test_net_router_ip(1)), 1);
-    fake_host_tick(15);
+    fake_host_tick(60);
     ASSERT_EQ(errors, std::vector<int>{LOWSTATE_NO_ACK});
     other_timer_fired = 0;
     int slot = udp_start_fine_timer(other_timer, 1);

@@ -1,10 +1,15 @@
 // Router administration: settings, password change, accounting, line
 // monitor, connections by hand and the reset, as the router sees them.
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <random>
+#include <set>
 #include <string>
 
 #include "engine_fixture.h"
 #include "list.h"
+#include "lowstate.h"
 
 namespace {
 
@@ -279,6 +284,96 @@ TEST_F(RouterAdmin, AReplyOnlyTheNetworkBroughtTwiceIsFoundByTheReplyAfterIt)
         EXPECT_EQ(charge_at(lines, position), uint32_t(10 * position)) << position;
 }
 
+// Found by fuzzing the receive path: the first request acknowledged four
+// times at once, then its reply, then an empty and a one-byte datagram, and
+// nothing more from the router. Whatever the walk then waits for, it has a
+// deadline: it ends, with its list or with an error, and never waits for
+// ever.
+TEST_F(RouterAdmin, AWalkWhoseRouterFallsSilentAfterAFourfoldAcknowledgementEnds)
+{
+    lines = line_targets(3);
+    highstate_get_accounting(on_list, lines);
+    TestDatagram d = expect(*r1, T_GET_ACCOUNTING_REQUEST);
+    for (int i = 0; i < 4; ++i)
+        ack(*r1, d);
+    Bytes reply = {0x30, 0x12, 0x00, 0x00, 0x6e, 0xb9, 0x6e, 0x69};
+    reply.insert(reply.end(), 15, 0x6e);
+    reply.insert(reply.end(), 6, 0x00);
+    reply.insert(reply.end(), 4, 0x05);
+    reply.insert(reply.end(), 3, 0x00);
+    ASSERT_EQ(reply.size(), 36u);
+    for (const Bytes& datagram : {reply, Bytes{}, Bytes{0x00}}) {
+        ASSERT_TRUE(r1->send_to(TEST_NET_WORKSTATION_IP, datagram));
+        fake_host_pump(0);
+    }
+    for (int second = 0; second < 300 && got().lists.empty() && errors().empty(); ++second)
+        fake_host_tick(1);
+    EXPECT_TRUE(!got().lists.empty() || !errors().empty())
+        << "state " << highstate_get_state() << " after 300 s";
+}
+
+// The same, with the router's side drawn at random (seeded): acknowledgements
+// of what the engine sent, once or several times, replies with counters,
+// empty and short datagrams, numbered ones, fine ticks between; then the
+// router falls silent. Every walk ends within five minutes.
+TEST_F(RouterAdmin, AWalkEndsWhateverTheRouterSentBeforeItFellSilent)
+{
+    std::mt19937 draw(44);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        if (highstate_get_state() != HIGHSTATE_CONNECTED) {
+            r1->drain();
+            reach_connected();
+        }
+        settle();
+        got() = Results{};
+        ListObject* walk = line_targets(1 + int(draw() % 3));
+        if (draw() % 2 == 0)
+            highstate_get_accounting(on_list, walk);
+        else
+            highstate_get_acc_reset(on_list, walk);
+        uint16_t last = 0;
+        for (int event = 0; event < 12; ++event) {
+            TestDatagram d;
+            while (r1->receive(&d))
+                if (test_frame_code(d.bytes) != T_ACK && test_frame_sequence(d.bytes) != 0)
+                    last = test_frame_sequence(d.bytes);
+            switch (draw() % 7) {
+            case 0:
+            case 1:
+                for (unsigned n = 1 + draw() % 4; n > 0 && last != 0; --n)
+                    send(*r1, T_ACK, {uint8_t(last >> 8), uint8_t(last)});
+                break;
+            case 2:
+            case 3:
+                send(*r1, T_GET_ACCOUNTING_REPLY, accounting_reply(uint8_t(draw() % 3)));
+                break;
+            case 4: {
+                Bytes junk(draw() % 4);
+                ASSERT_TRUE(r1->send_to(TEST_NET_WORKSTATION_IP, junk));
+                fake_host_pump(0);
+                break;
+            }
+            case 5:
+                send(*r1, T_GET_ACCOUNTING_REPLY, accounting_reply(uint8_t(draw() % 3)),
+                     uint16_t(1 + draw() % 3));
+                break;
+            default:
+                fake_host_fine_tick(int(draw() % 40));
+                break;
+            }
+        }
+        for (int second = 0; second < 300 && got().lists.empty() && errors().empty(); ++second)
+            fake_host_tick(1);
+        EXPECT_TRUE(!got().lists.empty() || !errors().empty())
+            << "state " << highstate_get_state() << " after 300 s";
+        if (got().lists.empty() && errors().empty())
+            highstate_abandon_router();
+        fake_host_tick(2);
+        walk->ops->list_destroy(walk);
+    }
+}
+
 TEST_F(RouterAdmin, AccountingOfNoLineTargetsAnswersAtOnce)
 {
     lines = line_targets(0);
@@ -519,6 +614,29 @@ TEST_F(RouterAdmin, PasswordChangeScramblesBothWithItsSeed)
     EXPECT_EQ(plain, "abcdefghij");
     send(*r1, T_SET_PASSWORD_REPLY, {0, 0, 0, 0});
     EXPECT_EQ(got().done, (std::vector<int>{0}));
+}
+
+// The seed of a password change is drawn from a generator of the engine's
+// own: the process's generator goes on as if no change was made, and
+// changes within one second do not all share one seed.
+TEST_F(RouterAdmin, PasswordChangesDrawTheirSeedsWithoutTouchingTheProcessGenerator)
+{
+    std::srand(42);
+    const int expected[3] = {std::rand(), std::rand(), std::rand()};
+    std::srand(42);
+    std::set<uint16_t> seeds;
+    int drawn[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        drawn[i] = std::rand();
+        highstate_set_password(on_done, "x", "y", 0);
+        TestDatagram d = expect_acked(T_SET_PASSWORD_REQUEST);
+        Bytes p = test_frame_payload(d.bytes);
+        seeds.insert(uint16_t(p[0] << 8 | p[1]));
+        send(*r1, T_SET_PASSWORD_REPLY, {0, 0, 0, 0});
+    }
+    EXPECT_EQ(std::vector<int>(drawn, drawn + 3), std::vector<int>(expected, expected + 3));
+    EXPECT_GT(seeds.size(), 1u);
+    EXPECT_EQ(got().done, (std::vector<int>{0, 0, 0}));
 }
 
 TEST_F(RouterAdmin, PasswordChangeNotExclusive)
@@ -853,6 +971,43 @@ TEST_F(RouterAdmin, ResetScansEveryFourthTickUntilTheRouterIsBack)
     EXPECT_TRUE(errors().empty());
 }
 
+// While the engine talks to no router, numbered datagrams draw an
+// acknowledgement only from the router it waits for (the one being reset,
+// known by its hardware address): strangers, however many, draw none, also
+// while idle, so they can never crowd out the program's own sends.
+TEST_F(RouterAdmin, WhileNoRouterIsTalkedToOnlyTheRouterAwaitedIsAcknowledged)
+{
+    highstate_close_router();
+    fake_host_tick(2);
+    settle();
+    const Bytes stranger = {0x00, 0x00, 0x00, 0xA0, 0xF9, 0x09, 0x09, 0x09, 0, 0, 0, 0, 0, 0, 0, 0};
+    auto acked = [](RouterSocket& r, uint16_t seq) {
+        TestDatagram d;
+        while (r.receive(&d))
+            if (test_frame_code(d.bytes) == T_ACK &&
+                test_frame_payload(d.bytes) == Bytes{uint8_t(seq >> 8), uint8_t(seq)})
+                return true;
+        return false;
+    };
+    send(*r2, T_SCAN_REPLY, stranger, 0x101);
+    send(*r1, T_SCAN_REPLY, announce(2), 0x102);
+    EXPECT_FALSE(acked(*r2, 0x101)) << "idle";
+    EXPECT_FALSE(acked(*r1, 0x102)) << "idle";
+
+    reach_connected();
+    settle();
+    ASSERT_EQ(highstate_reset_router(on_announce, kHw), 1);
+    expect(*r1, T_RESET_REQUEST);
+    send(*r2, T_SCAN_REPLY, stranger, 0x103);
+    send(*r2, T_LINEMON_DATA, zeros(86), 0x104);
+    EXPECT_FALSE(acked(*r2, 0x103));
+    EXPECT_FALSE(acked(*r2, 0x104));
+    send(*r1, T_SCAN_REPLY, announce(0), 0x105);
+    EXPECT_TRUE(acked(*r1, 0x105));
+    ASSERT_EQ(got().announcements.size(), 1u);
+    EXPECT_TRUE(errors().empty());
+}
+
 TEST_F(RouterAdmin, ResetRouterThatNeverComesBackFailsOnThe121stTick)
 {
     ASSERT_EQ(highstate_reset_router(on_announce, kHw), 1);
@@ -900,18 +1055,29 @@ TEST_F(RouterAdmin, ResetWhoseRequestCannotBeSentEndsAtOnce)
     EXPECT_EQ(highstate_get_state(), HIGHSTATE_OPENING);
     EXPECT_TRUE(r1->quiet());
     const Bytes open = expect(*r2, T_OPEN_REQUEST).bytes;
-    for (int tick = 1; tick <= 14; ++tick) {
+    // Repeats after one, two, four, eight and twelve seconds (each a fine
+    // tick more), the give-up when the seventh transmission is overdue.
+    std::vector<int> repeat_ticks;
+    int wait_ms = 1000;
+    int fine = 0;
+    for (int repeat = 1; repeat < LOWSTATE_TRIES; ++repeat) {
+        fine += wait_ms / UDP_FINE_TICK_MS + 1;
+        repeat_ticks.push_back((fine + UDP_FINE_PER_TICK - 1) / UDP_FINE_PER_TICK);
+        wait_ms = std::min(2 * wait_ms, LOWSTATE_GIVE_UP_MS);
+    }
+    fine += wait_ms / UDP_FINE_TICK_MS + 1;
+    const int give_up_tick = (fine + UDP_FINE_PER_TICK - 1) / UDP_FINE_PER_TICK;
+    for (int tick = 1; tick <= give_up_tick; ++tick) {
         fake_host_tick(1);
         std::vector<TestDatagram> at2 = r2->drain();
         std::vector<TestDatagram> at1 = r1->drain();
-        // Repeats after one second, then every two (each a fine tick more).
-        size_t repeats = tick % 2 == 0 && tick <= 12 ? 1 : 0;
+        size_t repeats = std::count(repeat_ticks.begin(), repeat_ticks.end(), tick);
         ASSERT_EQ(at2.size(), repeats) << "tick " << tick;
         if (repeats) {
             EXPECT_EQ(at2[0].bytes, open) << "tick " << tick;
         }
         EXPECT_TRUE(at1.empty()) << "no scan for the reset router, tick " << tick;
-        EXPECT_EQ(errors().size(), tick < 14 ? 1u : 2u) << "tick " << tick;
+        EXPECT_EQ(errors().size(), tick < give_up_tick ? 1u : 2u) << "tick " << tick;
     }
     EXPECT_EQ(errors(), (std::vector<int>{ENETDOWN, LOWSTATE_NO_ACK}));
     EXPECT_EQ(highstate_get_state(), HIGHSTATE_IDLE);

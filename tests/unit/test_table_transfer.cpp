@@ -295,8 +295,8 @@ TEST_F(TableTransfer, LoadingThatFailsHalfwayHandsNothingOver)
 {
     interface_load_config(1, 1, 1, on_tables);
     answer_entry(T_GET_ENTRY_REPLY, {0x00, 0x00, 0xFF, 0x00, 0x00});
-    // A filter rule while a route is awaited: no table read so far.
-    answer_entry(T_GET_ENTRY_REPLY, {0x00, 0x00, 0x0F, 0x00, 0x00});
+    // A route reply cut short: no table read so far.
+    answer_entry(T_GET_ENTRY_REPLY, {0x00, 0x00, 0xF0, 0x00});
     expect_close_with(*r1, STATUS_PROTOCOL_VIOLATION);
     EXPECT_EQ(errors(), (std::vector<int>{STATUS_PROTOCOL_VIOLATION}));
     EXPECT_EQ(got().tables_calls, 0);
@@ -565,7 +565,7 @@ TEST_F(TableTransfer, AFailureEndsTheTableWriteWhereItStands)
             puts.note(expect_acked(T_PUT_ENTRY_REQUEST));
             puts.note(tick_acking(HIGHSTATE_REPLY_TICKS + 1));
         } else {
-            fake_host_tick(14);
+            fake_host_tick(52);
         }
         EXPECT_EQ(errors(), (std::vector<int>{c.error}));
         puts.note(r1->drain());
@@ -577,7 +577,7 @@ TEST_F(TableTransfer, AFailureEndsTheTableWriteWhereItStands)
     settle();
     highstate_get_route_data(on_list, 1);
     expect_acked(T_GET_ENTRY_REQUEST);
-    send(*r1, T_GET_ENTRY_REPLY, {0x00, 0x00, 0xFF, 0x00, 0x00});
+    send(*r1, T_GET_ENTRY_REPLY, {0x00, 0x00, 0xF0, 0x00});
     EXPECT_EQ(errors(), (std::vector<int>{STATUS_PROTOCOL_VIOLATION}));
     PutsSeen puts;
     puts.note(r1->drain());
@@ -605,7 +605,7 @@ TEST_F(TableTransfer, AFailureInALaterTableEndsTheConfigurationWrite)
     TestDatagram filter = expect(*r1, T_PUT_ENTRY_REQUEST);  // never acknowledged
     EXPECT_EQ(test_frame_payload(filter.bytes).at(0), 0x0F);
     puts.note(filter);
-    fake_host_tick(14);
+    fake_host_tick(52);
     EXPECT_EQ(errors(), (std::vector<int>{LOWSTATE_NO_ACK}));
     puts.note(r1->drain());
     EXPECT_EQ(puts.bodies.size(), 3u);
@@ -836,13 +836,18 @@ TEST_F(TableTransfer, ASlotNamedTwiceInTheOldCopyIsDeletedOnce)
     EXPECT_TRUE(r1->quiet());
 }
 
-TEST_F(TableTransfer, PutReplyForAnotherTableIsAViolation)
+// A put reply names its table: one for another table is a copy of an
+// earlier write's, dropped; the write goes on with its own.
+TEST_F(TableTransfer, PutReplyForAnotherTableIsACopy)
 {
     highstate_put_route_data(on_count, keep(routes("X")), keep(routes("")));
     expect_acked(T_PUT_ENTRY_REQUEST);
     send(*r1, T_PUT_ENTRY_REPLY, put_reply(0xFF, 0));
-    expect_close_with(*r1, STATUS_PROTOCOL_VIOLATION);
+    EXPECT_TRUE(errors().empty());
     EXPECT_TRUE(got().counts.empty());
+    send(*r1, T_PUT_ENTRY_REPLY, put_reply(0xF0, 0));
+    EXPECT_EQ(got().counts, (std::vector<int>{1}));
+    EXPECT_TRUE(errors().empty());
 }
 
 // Without both lists the write would have to guess: it is refused and the
