@@ -30,6 +30,7 @@
 #include "display_services.h"
 #include "display_texts.h"
 #include "download_mark.h"
+#include "download_refusal.h"
 #include "download_question.h"
 #include "firmware_dialog.h"
 #include "firmware_image.h"
@@ -520,7 +521,7 @@ bool start_download(const RouterSettings& settings, ListObject* lines, ListObjec
                     ListObject* filters, int right, std::string* why)
 {
     if (!image_present(settings)) {
-        *why = message_text(MSG_NO_FIRMWARE_FILE);
+        *why = download_missing_text(settings);
         return false;
     }
     const std::string image = file_firmware_path(settings.isdn_mode, settings.firmware);
@@ -540,7 +541,7 @@ bool start_download(const RouterSettings& settings, ListObject* lines, ListObjec
         download_over();
         helpfunc_set_cursor(0);
         helpfunc_popdown(Dialog::ScanDialog);
-        *why = message_text(MSG_CORRUPTED_FIRMWARE_FILE);
+        *why = download_refusal_text(settings);
         return false;
     }
     return true;

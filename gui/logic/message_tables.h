@@ -309,7 +309,21 @@ std::string message_format(int n, ...);
       "Die Router %s antworten unter derselben Adresse %s:\n" \
       "Bitte zuerst einem von ihnen eine andere Adresse geben") \
     X(SharedAddressAnd, /* between the last two hardware addresses */ \
-      " And ", " und ")
+      " And ", " und ") \
+    X(ImageRefused, /* a firmware image's path; its reason follows */ \
+      "Firmware File %s Cannot Be Used:", "Firmwaredatei %s kann nicht verwendet werden:") \
+    X(ImageTooLarge, "It Is Too Large; A Download Can Carry At Most %ld Bytes", \
+      "Sie ist zu gro\337; ein Download kann h\366chstens %ld Bytes \374bertragen") \
+    X(ImageTooSmall, "It Is Smaller Than The %ld Bytes Of A Firmware Image", \
+      "Sie ist kleiner als die %ld Bytes eines Firmware-Images") \
+    X(ImageFifo, "It Is A FIFO, Not A Regular File", "Es ist ein FIFO, keine regul\344re Datei") \
+    X(ImageDevice, "It Is A Device, Not A Regular File", \
+      "Es ist ein Ger\344t, keine regul\344re Datei") \
+    X(ImageNotRegular, "It Is Not A Regular File", "Es ist keine regul\344re Datei") \
+    X(ImageNoMarker, "It Is Not A Firmware Image (Its Marker Is Missing)", \
+      "Sie ist kein Firmware-Image (die Kennung fehlt)") \
+    X(ImageNoRoom, "Its Patch Area Cannot Hold The Configuration", \
+      "Ihr Patchbereich kann die Konfiguration nicht aufnehmen")
 
 enum class AddedText {
 #define ADDED_TEXT_NAME(name, english, german) name,

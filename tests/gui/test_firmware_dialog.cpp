@@ -365,11 +365,12 @@ TEST_F(DownloadTest, DownloadsThatMustNotStart)
     PeerProcess* peer = settings_of(held_router());
     ASSERT_NE(peer, nullptr);
 
-    // A version whose image has gone meanwhile.
+    // A version whose image has gone meanwhile: named, with the reason.
     type(w()->RVersionText, "9.99");
     press(RCONFIG_ACTION_OK);
     ASSERT_TRUE(error_shown());
-    EXPECT_EQ(error_text(), "Cannot Find Firmware File");
+    EXPECT_EQ(error_text(), "Firmware File " + gui_data_dir() +
+                                "/fw_dss1.9.99 Cannot Be Used:\nNo such file or directory");
     close_error();
 
     // An image the patcher refuses.
@@ -379,7 +380,9 @@ TEST_F(DownloadTest, DownloadsThatMustNotStart)
     type(w()->RVersionText, "4.00");
     press(RCONFIG_ACTION_OK);
     ASSERT_TRUE(error_shown());
-    EXPECT_EQ(error_text(), "Corrupted Firmware File");
+    EXPECT_EQ(error_text(), "Firmware File " + gui_data_dir() +
+                                "/fw_dss1.4.00 Cannot Be Used:\nIt Is Not A Firmware Image (Its "
+                                "Marker Is Missing)");
 
     EXPECT_FALSE(is_managed("*ScanDialog"));
     EXPECT_TRUE(is_managed("*RConfigDialog"));
