@@ -66,6 +66,7 @@ extern const char* const RConfigDialogResources[] = {
     "XmQORVEL*RConfigDialog*RPhoneText.background: mistyrose3",
     "XmQORVEL*RConfigDialog*RISDNMode.labelString: Operating Mode",
     "XmQORVEL*RConfigDialog*RISDNMode.fontList: -adobe-helvetica-bold-r-normal--12-120-75-75-p-70-iso8859-1",
+    "XmQORVEL*RConfigDialog*RISDNMode.OptionLabel.fontList: -adobe-helvetica-bold-r-normal--12-120-75-75-p-70-iso8859-1",
     "XmQORVEL*RConfigDialog*ISDN_1TR6.labelString: 1TR6 (national)",
     "XmQORVEL*RConfigDialog*ISDN_EURO.labelString: DSS1 (international)",
     "XmQORVEL*RConfigDialog*ISDN_TYP_0_4.labelString: Digital FV64S",

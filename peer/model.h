@@ -253,7 +253,7 @@ struct PeerRouter {
     uint32_t fw_address = 0;     // the address the download gave it
     std::string image_file;      // where the last complete image was written
     uint32_t station_heard = 0;  // the last station that sent the router anything
-    bool forging = false;        // the forge knob's timer runs
+    bool forging = false;        // the forge knob's timer has been started
     uint64_t forge_ticks = 0;    // its ticks so far
     std::mt19937 forge_rng;
 };

@@ -241,15 +241,15 @@ std::string message_format(int n, ...);
     X(CountersDoubtful, /* in place of message 54: host, telephone number */ \
       "Host Name  : %s\nPhone No.  : %s\n\nCounters Doubtful: The Router May Have Reset Them " \
       "Twice\n\n\n", \
-      "Hostname   : %s\nTelefonnr. : %s\n\nZ\344hler zweifelhaft: Der Router hat sie " \
+      "Hostname   : %s\nTelefonnr. : %s\n\nZ\344hler zweifelhaft: Der Router hat sie\n" \
       "m\366glicherweise zweimal zur\374ckgesetzt\n\n\n") \
     X(CountersAtLeast, /* after message 54's telephone number: values are lower bounds */ \
       "At Least These Counts (The Router May Have Reset Them Twice):\n", \
-      "Mindestens diese Z\344hlerst\344nde (der Router hat sie m\366glicherweise zweimal " \
-      "zur\374ckgesetzt):\n") \
+      "Mindestens diese Z\344hlerst\344nde (der Router hat sie\n" \
+      "m\366glicherweise zweimal zur\374ckgesetzt):\n") \
     X(CountersNotSaved, /* over counters reset earlier: router name */ \
       "Counters Reset On %s, Not Saved Yet:\n\n", \
-      "Zur\374ckgesetzte Z\344hler von %s, noch nicht gesichert:\n\n") \
+      "Zur\374ckgesetzte Z\344hler von %s,\nnoch nicht gesichert:\n\n") \
     X(CountersNewest, /* over the newest reading below them: router name */ \
       "Counters Read Now From %s:\n\n", "Jetzt gelesene Z\344hler von %s:\n\n") \
     X(DownloadUnknownProtocols, /* line targets without protocol definition */ \

@@ -475,4 +475,43 @@ TEST_F(DownloadTest, LineTargetTheImageCannotCarryIsNamedAndTheUserDecides)
     EXPECT_EQ(now.lines[0].host, "10.1.1.1");
 }
 
+// The question names the line target with all its protocol parameters, a
+// line long enough to carry the dialog off a screen of 1280 pixels: the line
+// is broken instead, and the question stands wholly on the screen where the
+// resources place it, every word still there.
+TEST_F(DownloadTest, QuestionOfALineTargetLeftOutStandsWhollyOnTheScreen)
+{
+    EmergencyFileLock lock;
+    SimRouter r = held_router();
+    SimLine odd = known_line(1, "10.100.200.222", "0301234567890");
+    odd.blocksize = 1000;  // no definition has it
+    r.lines.push_back(odd);
+    PeerProcess* peer = settings_of(r);
+    ASSERT_NE(peer, nullptr);
+    type(w()->RVersionText, "3.00");
+    press(RCONFIG_ACTION_OK);
+    ASSERT_TRUE(is_managed("*Question2Dialog"));
+    Widget form = XmVANTEROWidgets->Question2Dialog;
+    Widget shell = XtParent(form);
+    ASSERT_TRUE(pump_until([&] { return XtIsRealized(shell); }));
+    pump();
+    int x = 0, y = 0;
+    shell_position(form, &x, &y);
+    Dimension width = 0;
+    XtVaGetValues(shell, XmNwidth, &width, nullptr);
+    EXPECT_EQ(x, 625) << "where the resources place it";
+    EXPECT_LE(x + width, WidthOfScreen(XtScreen(shell)));
+    std::string words;
+    for (char c : question())
+        words += c == '\n' ? ' ' : c;
+    EXPECT_NE(words.find("2: 10.100.200.222 0301234567890 (L2 code=2 blocksize=1000 "),
+              std::string::npos)
+        << question();
+    EXPECT_NE(question().find("\nConfiguration Saved To /tmp/save.cfg\n"
+                              "Start The Firmwaredownload All The Same?"),
+              std::string::npos)
+        << question();
+    answer(QUESTION_ACTION_SUBNET_NO);
+}
+
 }  // namespace
