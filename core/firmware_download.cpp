@@ -115,12 +115,15 @@ struct Verification {
     uint8_t hw[6];                   // the router loaded
     uint32_t address;                // the address asked for
     char version[FIRMWARE_LEN + 1];  // the version loaded
+    int32_t isdn_mode;               // the D-channel protocol loaded
+    int32_t line_type;               // the permanent-connection type loaded
     ScanCallback done;               // the caller's completion
     ScanAnswer answer;               // the announcement being checked
     uint32_t restart_addr;           // where the start command went
     uint32_t deadline;               // fine clock: the end of the restart's wait
     int queries;                     // state queries asked for this announcement
-    bool other_firmware;             // the router answered with another version
+    bool other_firmware;             // the router answered with other settings
+    RouterState other;               // ... this answer, the last such one
 };
 Verification verify = {};
 
@@ -210,17 +213,30 @@ void state_answered(RouterState* state)
     if (state->router_ip != verify.address)
         return;
     // A router whose answer carries no version cannot tell; its
-    // announcement stands.
+    // announcement stands. Otherwise every setting the image carries that
+    // the router reports must be the one loaded: a router that restarted
+    // with its old image may run the same version.
     if (state->firmware[0] == '\0' ||
-        std::strncmp(state->firmware, verify.version, sizeof state->firmware) == 0) {
+        (std::strncmp(state->firmware, verify.version, sizeof state->firmware) == 0 &&
+         state->isdn_mode == verify.isdn_mode && state->line_type == verify.line_type)) {
         loaded();
         return;
     }
     verify.other_firmware = true;
+    verify.other = *state;
     wait_again();
 }
 
 }  // namespace
+
+int firmware_download_other_answer(RouterState* state)
+{
+    if (!verify.other_firmware)
+        return 0;
+    if (state != nullptr)
+        *state = verify.other;
+    return 1;
+}
 
 int highstate_firmware_download(ScanCallback done, FirmwareImage* image, const uint8_t* hwaddr,
                                 uint32_t address, PercentCallback progress)
@@ -378,6 +394,8 @@ int interface_firmwaredownload(const uint8_t* hwaddr, const RouterSettings* sett
     myutil_copy_text(
         verify.version,
         std::string(settings->firmware, strnlen(settings->firmware, FIRMWARE_LEN)).c_str());
+    verify.isdn_mode = settings->isdn_mode;
+    verify.line_type = settings->line_type;
     verify.done = done;
     if (lines == nullptr && routes == nullptr && filters == nullptr) {
         highstate_firmware_download(announced, image, hwaddr, address, progress);

@@ -181,20 +181,67 @@ std::string file_firmware_path(int isdn_mode, const char* version)
     return std::string(dir) + "/" + name;
 }
 
+namespace {
+
+FirmwareRefusal last_refusal = {};
+
+// Records why the image is refused; null for the caller to return.
+FirmwareImage* refuse(FirmwareProblem problem, int error = 0)
+{
+    last_refusal = FirmwareRefusal{problem, problem == FIRMWARE_PROBLEM_SYSTEM ? error : 0};
+    return nullptr;
+}
+
+FirmwareProblem kind_of(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return FIRMWARE_PROBLEM_DIRECTORY;
+    if (S_ISFIFO(mode))
+        return FIRMWARE_PROBLEM_FIFO;
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return FIRMWARE_PROBLEM_DEVICE;
+    return FIRMWARE_PROBLEM_NOT_REGULAR;
+}
+
+// Why the gate for files read refused `path` (`error`): what stands there
+// when it is no regular file, another user's file, or the system's reason.
+FirmwareImage* refuse_open(const char* path, int error)
+{
+    struct stat st;
+    if (error == EINVAL && ::stat(path, &st) == 0 && !S_ISREG(st.st_mode))
+        return refuse(kind_of(st.st_mode));
+    if (error == EISDIR)
+        return refuse(FIRMWARE_PROBLEM_DIRECTORY);
+    if (error == SAFE_OTHER_USERS_FILE)
+        return refuse(FIRMWARE_PROBLEM_OTHER_USERS);
+    return refuse(FIRMWARE_PROBLEM_SYSTEM, error);
+}
+
+}  // namespace
+
+FirmwareRefusal firmware_image_refusal()
+{
+    return last_refusal;
+}
+
 FirmwareImage* file_load_firmware(const char* path)
 {
+    last_refusal = FirmwareRefusal{};
     if (path == nullptr)
-        return nullptr;
+        return refuse(FIRMWARE_PROBLEM_SYSTEM, EINVAL);
     // Never another user's image where others may write, nor a FIFO's
     // open that would hang.
     Fd fd(safe_file_open_read(path));
     if (fd.get() < 0)
-        return nullptr;
+        return refuse_open(path, errno);
     struct stat st;
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return nullptr;
+    if (::fstat(fd.get(), &st) != 0)
+        return refuse(FIRMWARE_PROBLEM_SYSTEM, errno);
+    if (!S_ISREG(st.st_mode))
+        return refuse(kind_of(st.st_mode));
     // An image no download can carry is not worth the memory it would take.
     if (st.st_size < 0 || st.st_size > FIRMWARE_MAX_SIZE) {
+        refuse(FIRMWARE_PROBLEM_TOO_LARGE);
         errno = EFBIG;
         return nullptr;
     }
@@ -203,15 +250,17 @@ FirmwareImage* file_load_firmware(const char* path)
     // Not myutil_malloc: an image too big for memory is refused, not fatal.
     auto* data = static_cast<uint8_t*>(std::malloc(size == 0 ? 1 : size));
     if (data == nullptr)
-        return nullptr;
+        return refuse(FIRMWARE_PROBLEM_SYSTEM, ENOMEM);
     size_t got = 0;
     while (got < size) {
         ssize_t n = ::read(fd.get(), data + got, size - got);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
+            // A file that became shorter while it was read ends early.
+            const int error = n < 0 ? errno : EIO;
             std::free(data);
-            return nullptr;
+            return refuse(FIRMWARE_PROBLEM_SYSTEM, error);
         }
         got += static_cast<size_t>(n);
     }
@@ -347,11 +396,23 @@ int firmware_patch_filter(FirmwarePatch* patch, const FilterEntry* f, uint16_t i
 int firmware_do_patch(FirmwareImage* image, const RouterSettings* settings, ListObject* lines,
                       ListObject* routes, ListObject* filters)
 {
+    last_refusal = FirmwareRefusal{};
     if (settings == nullptr)
         return 0;
     FirmwarePatch patch;
-    if (firmware_open(&patch, image, records_size(lines, routes, filters)) != FIRMWARE_OPEN_OK)
+    switch (firmware_open(&patch, image, records_size(lines, routes, filters))) {
+    case FIRMWARE_OPEN_OK:
+        break;
+    case FIRMWARE_OPEN_TOO_SMALL:
+        refuse(FIRMWARE_PROBLEM_TOO_SMALL);
         return 0;
+    case FIRMWARE_OPEN_NO_MARKER:
+        refuse(FIRMWARE_PROBLEM_NO_MARKER);
+        return 0;
+    default:
+        refuse(FIRMWARE_PROBLEM_NO_ROOM);
+        return 0;
+    }
     // The room was checked above, so every record below fits.
     firmware_patch_router(&patch, settings);
     for_each_record<LineTarget>(lines, MAX_LINE_TARGETS, [&](LineTarget* t, int index) {

@@ -59,6 +59,28 @@ constexpr int FIRMWARE_OPEN_TOO_SMALL = 1;  // smaller than FIRMWARE_MIN_SIZE
 constexpr int FIRMWARE_OPEN_NO_MARKER = 2;  // marker bytes wrong
 constexpr int FIRMWARE_OPEN_NO_ROOM = 3;    // patch area outside the image or too small
 
+// Why an image cannot be used (firmware_image_refusal).
+enum FirmwareProblem : int32_t {
+    FIRMWARE_PROBLEM_NONE = 0,
+    FIRMWARE_PROBLEM_SYSTEM = 1,        // the system's reason, an errno value (no such file, no
+                                        // permission, a loop of links, a failed read)
+    FIRMWARE_PROBLEM_DIRECTORY = 2,     // the name is a directory
+    FIRMWARE_PROBLEM_FIFO = 3,          // a FIFO, not a regular file
+    FIRMWARE_PROBLEM_DEVICE = 4,        // a device (such as /dev/zero), not a regular file
+    FIRMWARE_PROBLEM_NOT_REGULAR = 5,   // anything else but a regular file (a socket)
+    FIRMWARE_PROBLEM_TOO_LARGE = 6,     // larger than FIRMWARE_MAX_SIZE
+    FIRMWARE_PROBLEM_TOO_SMALL = 7,     // smaller than FIRMWARE_MIN_SIZE
+    FIRMWARE_PROBLEM_NO_MARKER = 8,     // the marker bytes are wrong: no firmware image
+    FIRMWARE_PROBLEM_NO_ROOM = 9,       // the patch area lies outside or cannot hold the records
+    FIRMWARE_PROBLEM_OTHER_USERS = 10,  // another user's file where others may write
+};
+
+// The last refusal of file_load_firmware or firmware_do_patch.
+struct FirmwareRefusal {
+    int32_t problem;  // FirmwareProblem
+    int32_t error;    // FIRMWARE_PROBLEM_SYSTEM: the errno value; else 0
+};
+
 // ------------------------------------------------------------ records ---
 
 // A loaded image file. The caller owns both blocks (standard free, or
@@ -83,8 +105,14 @@ std::string file_firmware_path(int isdn_mode, const char* version);
 
 // Reads the whole file into a new image; null when it is not a regular file,
 // cannot be opened or read to its full size, or is larger than
-// FIRMWARE_MAX_SIZE (errno EFBIG; nothing of it is read then).
+// FIRMWARE_MAX_SIZE (errno EFBIG; nothing of it is read then). Why it was
+// refused is kept for firmware_image_refusal.
 FirmwareImage* file_load_firmware(const char* path);
+
+// Why the last image was refused by file_load_firmware or firmware_do_patch
+// (FIRMWARE_PROBLEM_NONE after one they took), so that a front end can say
+// it in the user's terms.
+FirmwareRefusal firmware_image_refusal();
 
 // Releases an image and its data; null is ignored.
 void file_free_firmware(FirmwareImage* image);

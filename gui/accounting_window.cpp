@@ -22,6 +22,7 @@
 #include "highstate.h"
 #include "list.h"
 #include "message_tables.h"
+#include "quit_question.h"
 #include "report_text.h"
 #include "toolkit.h"
 #include "widget_table.h"
@@ -117,17 +118,17 @@ bool was_read(const LineTarget& line)
 }
 
 // The texts of the line targets a failed reading got through (the walk goes
-// in list order, so they are the first ones); "" when it got none.
+// in list order, so they are the first ones), each marked as the engine
+// judged it, as a finished walk's are; "" when it got none.
 std::string text_of_lines_read(const ListObject* lines)
 {
-    std::string text;
-    for (const ListNode* node = lines->head; node != nullptr; node = node->next) {
+    int read = 0;
+    for (const ListNode* node = lines->head; node != nullptr; node = node->next, ++read) {
         const auto* line = static_cast<const LineTarget*>(node->element);
         if (line == nullptr || !was_read(*line))
             break;
-        text += accounting_entry_text(*line);
     }
-    return text;
+    return accounting_text(lines, highstate_counters_doubtful, read);
 }
 
 // A finished read-and-reset: its counters go into the edited line targets
@@ -177,10 +178,12 @@ void window_closed(Widget, XtPointer, XtPointer)
     failed_router = reset_reading.router;
     list_dispose(&reset_reading.lines);
     reset_reading.router.clear();
-    if (text.empty())
-        return;  // nothing was reset; the text shown before stays
-    show_reading(text, failed_router, true);
-    XtAppAddTimeOut(app_context, 0, show_failed_reading, nullptr);
+    if (!text.empty()) {
+        show_reading(text, failed_router, true);
+        XtAppAddTimeOut(app_context, 0, show_failed_reading, nullptr);
+    }
+    // Otherwise nothing was reset, and the text shown before stays.
+    quit_question_update();
 }
 
 void read_and_reset_now()
@@ -288,6 +291,16 @@ void accounting_text_saved()
     counters_saved(shown);
 }
 
+bool accounting_counters_unsaved()
+{
+    return accounting_reset_running() || counters_unsaved(shown);
+}
+
+bool accounting_reset_running()
+{
+    return reset_reading.lines != nullptr;
+}
+
 void cbfunc_accounting(ListObject* lines)
 {
     helpfunc_create_layout(Dialog::AccountingDialog);
@@ -308,4 +321,5 @@ void cbfunc_accounting(ListObject* lines)
     helpfunc_popup(Dialog::AccountingDialog);
     set_reading_actions(main_line_list != nullptr);
     router_session_end_action();
+    quit_question_update();
 }

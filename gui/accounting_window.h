@@ -24,3 +24,12 @@ void AccountingCB(Widget widget, XtPointer client, XtPointer call);
 // has reset are now kept in a file, and leave the window with the next
 // reading.
 void accounting_text_saved();
+
+// Whether counters that the router has reset may be lost if the program
+// ended now: the window holds some that no save has written, or a read and
+// reset is under way.
+bool accounting_counters_unsaved();
+
+// Whether a read and reset is under way: its counters are not on the window
+// yet, so a save would miss them.
+bool accounting_reset_running();

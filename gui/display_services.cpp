@@ -1,5 +1,8 @@
 #include "display_services.h"
 
+#include <X11/IntrinsicP.h>
+#include <Xm/BulletinB.h>
+#include <Xm/DialogS.h>
 #include <Xm/Form.h>
 #include <Xm/List.h>
 #include <Xm/Protocols.h>
@@ -8,6 +11,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "builtin_bitmaps.h"
 #include "dialog_entry_points.h"
@@ -37,10 +41,6 @@ const DialogEntry* entry_of(Dialog dialog)
     return entry.build != nullptr ? &entry : nullptr;
 }
 
-// The top-level shell's close response: ignored from the first popup of any
-// dialog until a dialog that releases it pops down.
-int close_ignored = 0;
-
 Cursor watch_cursor = None;
 
 void shell_min_size(Widget form)
@@ -52,14 +52,97 @@ void shell_min_size(Widget form)
                   XmDO_NOTHING, nullptr);
 }
 
-// The window manager's close of the main window. Motif's own unmap response
-// only unmaps a realised application shell and never reaches a popdown
+// Whether a shown dialog's form is a message of the dialog table (the busy
+// notice, the error boxes); a dialog the table does not know waits for the
+// user like any other.
+bool informs(Widget form)
+{
+    const Dialog* order = dialogs_in_table_order();
+    for (int i = 0; i < DIALOG_COUNT; ++i)
+        if (dialog_form(order[i]) == form)
+            return dialog_row(order[i])->informs;
+    return false;
+}
+
+// The modal dialogs on the screen, parents before the dialogs over them:
+// those that wait for the user, then the messages.
+struct ModalDialogs {
+    std::vector<Widget> waiting;
+    std::vector<Widget> messages;
+};
+
+void collect_modal(Widget widget, ModalDialogs* found)
+{
+    // A gadget has neither pop-ups nor children.
+    if (!XtIsWidget(widget))
+        return;
+    for (Cardinal i = 0; i < widget->core.num_popups; ++i) {
+        Widget shell = widget->core.popup_list[i];
+        if (!XmIsDialogShell(shell) || !XtIsComposite(shell))
+            continue;
+        WidgetList children = nullptr;
+        Cardinal count = 0;
+        XtVaGetValues(shell, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+        for (Cardinal c = 0; c < count; ++c) {
+            Widget form = children[c];
+            if (!XmIsBulletinBoard(form) || !XtIsManaged(form))
+                continue;
+            unsigned char style = XmDIALOG_MODELESS;
+            XtVaGetValues(form, XmNdialogStyle, &style, nullptr);
+            if (style != XmDIALOG_MODELESS)
+                (informs(form) ? found->messages : found->waiting).push_back(form);
+        }
+        collect_modal(shell, found);
+    }
+    if (!XtIsComposite(widget))
+        return;
+    WidgetList children = nullptr;
+    Cardinal count = 0;
+    XtVaGetValues(widget, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+    for (Cardinal c = 0; c < count; ++c)
+        collect_modal(children[c], found);
+}
+
+ModalDialogs modal_dialogs()
+{
+    ModalDialogs found;
+    if (XmVANTERO != nullptr)
+        collect_modal(XmVANTERO, &found);
+    return found;
+}
+
+void raise(Widget form)
+{
+    Widget shell = XtParent(form);
+    if (XtIsRealized(shell))
+        XRaiseWindow(XtDisplay(shell), XtWindow(shell));
+}
+
+// The window manager's close of the main window (its delete message and its
+// menu's Close alike) does what File Quit does, whenever File Quit can be
+// chosen. While a dialog that waits for the user is up, the main window
+// takes no input, and the close is refused where the user sees why: the
+// bell, and that dialog, with any message over it, comes to the front. A
+// message alone (the busy notice of a scan or a reading, an error box)
+// waits for nothing, so the close quits over it as Quit would. The answer
+// comes from the windows on the screen at the moment of the close, never
+// from a mark left by an earlier popup. Motif's own unmap response only
+// unmaps a realised application shell and never reaches a popdown
 // callback, so the delete message is taken here.
 void close_request(Widget widget, XtPointer, XtPointer)
 {
-    if (close_ignored || hooks.quit == nullptr)
+    const ModalDialogs up = modal_dialogs();
+    if (!up.waiting.empty()) {
+        XBell(XtDisplay(widget), 0);
+        for (Widget form : up.waiting)
+            raise(form);
+        for (Widget form : up.messages)
+            raise(form);
+        XFlush(XtDisplay(widget));
         return;
-    hooks.quit(widget);
+    }
+    if (hooks.quit != nullptr)
+        hooks.quit(widget);
 }
 
 // How far a form must grow, along one axis, for a child that wants
@@ -340,7 +423,6 @@ void helpfunc_popup(Dialog dialog)
 {
     if (dialog == Dialog::MainWindow)
         return;
-    close_ignored = 1;
     helpfunc_create_layout(dialog);
     helpfunc_setdata(dialog);
     Widget field = nullptr;
@@ -359,8 +441,6 @@ void helpfunc_popdown(Dialog dialog)
     const DialogRow* row = dialog_row(dialog);
     if (row == nullptr || dialog == Dialog::MainWindow)
         return;
-    if (row->releases_close)
-        close_ignored = 0;
     if (helpfunc_help_shown && dialog != Dialog::HelpDialog && row->help_on_popdown &&
         hooks.help_turn_to)
         hooks.help_turn_to(row->help_parent);
@@ -456,5 +536,5 @@ void ErrorCB(Widget, XtPointer, XtPointer)
 
 int helpfunc_main_window_closable()
 {
-    return close_ignored ? 0 : 1;
+    return modal_dialogs().waiting.empty() ? 1 : 0;
 }

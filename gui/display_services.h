@@ -50,8 +50,7 @@ void helpfunc_keep_on_screen(Widget form);
 
 // Shows a dialog: builds it if needed, fills it, writes the selected
 // router's name into its router field, manages it; an open help window turns
-// to its section. From now on the window manager cannot close the main
-// window until a dialog that releases it pops down.
+// to its section.
 void helpfunc_popup(Dialog dialog);
 
 // Hides a dialog; one never built is left alone. The help window is
@@ -92,6 +91,7 @@ void helpfunc_input_error(Dialog dialog, int code);
 // "ErrorDialogOk": hides the error box.
 void ErrorCB(Widget widget, XtPointer client, XtPointer call);
 
-// 1 while the window manager's close of the main window quits the program,
-// 0 while it is ignored because a dialog has been popped up.
+// 1 while the window manager's close of the main window does what Quit
+// does, 0 while a modal dialog that waits for the user is up: the close is
+// then refused with the bell, and that dialog comes to the front.
 int helpfunc_main_window_closable();

@@ -8,6 +8,7 @@
 #include "dialog_registry.h"
 #include "dialog_table.h"
 #include "message_tables.h"
+#include "quit_question.h"
 
 namespace {
 
@@ -109,6 +110,7 @@ String* fallback_resources()
     add_lines(&set, MainFormResources);
     for (Dialog d : RESOURCE_ORDER)
         add_lines(&set, dialog_entry(d).resources);
+    add_lines(&set, QuitDialogResources);
     set.push_back(nullptr);
     return set.data();
 }

@@ -24,6 +24,7 @@
 #include "list.h"
 #include "message_tables.h"
 #include "myutil.h"
+#include "quit_question.h"
 #include "toolkit.h"
 #include "widget_table.h"
 
@@ -292,6 +293,9 @@ void FileCB(Widget, XtPointer client, XtPointer call)
         helpfunc_popdown(Dialog::FileDialog);
         break;
     default:
-        break;  // Help: the button is not shown
+        return;  // Help: the button is not shown
     }
+    // A save that quitting asked for ends the program once it is written.
+    if (!XtIsManaged(XmVANTEROWidgets->FileDialog))
+        quit_after_save_settled();
 }

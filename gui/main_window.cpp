@@ -23,6 +23,7 @@
 #include "list.h"
 #include "message_tables.h"
 #include "myutil.h"
+#include "quit_question.h"
 #include "router_list.h"
 #include "router_registration.h"
 #include "router_overview.h"
@@ -339,10 +340,8 @@ void MainCB(Widget, XtPointer client, XtPointer call)
     auto* cbs = static_cast<XmListCallbackStruct*>(call);
     switch (code) {
     case MAIN_ACTION_QUIT:
-        // A router being registered, read or written is released too: a
-        // program that is gone can never close it later.
-        highstate_abandon_router();
-        std::exit(0);
+        quit_program();
+        break;
     case MAIN_ACTION_HELP:
         helpfunc_popup_help(Dialog::MainWindow);
         break;

@@ -21,6 +21,7 @@
 #include "message_tables.h"
 #include "router_settings_dialog.h"
 #include "router_settings_fields.h"
+#include "text_wrap.h"
 #include "toolkit.h"
 #include "widget_table.h"
 
@@ -105,12 +106,40 @@ void question_raised(Widget, XtPointer, XtPointer)
 // asks it after it asked about a download.
 XmString subnet_question = nullptr;
 
+// The room the screen leaves a question's lines where the resources place
+// it: the icon's column, the margins and a window manager's frame aside.
+constexpr int QUESTION_FRAME_ROOM = 100;  // pixels beside the message
+constexpr int QUESTION_MIN_ROOM = 300;    // pixels, however narrow the screen
+
+int message_room(Widget form)
+{
+    Position x = 0;
+    XtVaGetValues(form, XmNx, &x, nullptr);
+    const int room = WidthOfScreen(XtScreen(form)) - (x > 0 ? x : 0) - QUESTION_FRAME_ROOM;
+    return room > QUESTION_MIN_ROOM ? room : QUESTION_MIN_ROOM;
+}
+
+// The download's question names each line target it leaves out with all
+// its protocol parameters: a line long enough to carry the dialog off the
+// screen is broken, so that the question stands wholly where it belongs.
+std::string fitted(Widget label, const std::string& text)
+{
+    XmFontList fonts = nullptr;
+    XtVaGetValues(label, XmNfontList, &fonts, nullptr);
+    if (fonts == nullptr)
+        return text;
+    return wrap_to_width(text, message_room(XtParent(label)), [fonts](const std::string& line) {
+        CompoundString shown(line.c_str());
+        return static_cast<int>(XmStringWidth(fonts, shown));
+    });
+}
+
 void question2_raised(Widget, XtPointer, XtPointer)
 {
     Widget message = XmVANTEROWidgets->Question2DialogMessage;
     const std::string text = rconfig_question2_text();
     if (!text.empty())
-        helpfunc_set_label(message, text.c_str());
+        helpfunc_set_label(message, fitted(message, text).c_str());
     else if (subnet_question != nullptr)
         XtVaSetValues(message, XmNlabelString, subnet_question, nullptr);
 }

@@ -30,6 +30,7 @@
 #include "display_services.h"
 #include "display_texts.h"
 #include "download_mark.h"
+#include "download_refusal.h"
 #include "download_question.h"
 #include "firmware_dialog.h"
 #include "firmware_image.h"
@@ -65,6 +66,7 @@ extern const char* const RConfigDialogResources[] = {
     "XmQORVEL*RConfigDialog*RPhoneText.background: mistyrose3",
     "XmQORVEL*RConfigDialog*RISDNMode.labelString: Operating Mode",
     "XmQORVEL*RConfigDialog*RISDNMode.fontList: -adobe-helvetica-bold-r-normal--12-120-75-75-p-70-iso8859-1",
+    "XmQORVEL*RConfigDialog*RISDNMode.OptionLabel.fontList: -adobe-helvetica-bold-r-normal--12-120-75-75-p-70-iso8859-1",
     "XmQORVEL*RConfigDialog*ISDN_1TR6.labelString: 1TR6 (national)",
     "XmQORVEL*RConfigDialog*ISDN_EURO.labelString: DSS1 (international)",
     "XmQORVEL*RConfigDialog*ISDN_TYP_0_4.labelString: Digital FV64S",
@@ -519,7 +521,7 @@ bool start_download(const RouterSettings& settings, ListObject* lines, ListObjec
                     ListObject* filters, int right, std::string* why)
 {
     if (!image_present(settings)) {
-        *why = message_text(MSG_NO_FIRMWARE_FILE);
+        *why = download_missing_text(settings);
         return false;
     }
     const std::string image = file_firmware_path(settings.isdn_mode, settings.firmware);
@@ -539,7 +541,7 @@ bool start_download(const RouterSettings& settings, ListObject* lines, ListObjec
         download_over();
         helpfunc_set_cursor(0);
         helpfunc_popdown(Dialog::ScanDialog);
-        *why = message_text(MSG_CORRUPTED_FIRMWARE_FILE);
+        *why = download_refusal_text(settings);
         return false;
     }
     return true;

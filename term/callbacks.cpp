@@ -90,14 +90,49 @@ bool same_params(const Proto2Params& a, const Proto2Params& b)
            a.modulo == b.modulo && a.windowsize == b.windowsize;
 }
 
+// The line of "qorvel.pro" that defines a line target's layer-2 parameters,
+// numbered as "qorvel.add" numbers them (by first appearance in the tables
+// read), or that no definition can describe them. Nothing for a line target
+// whose layer 2 has a definition.
+void print_definition_of(const LineTarget& line, const std::string& pro)
+{
+    if (line.proto2 != nullptr)
+        return;
+    const Proto2Params& p = line.proto2_params;
+    if (!definable(line)) {
+        std::fprintf(stderr, ASCIIText(ASCII_T_UNKNOWN_NOT_DEFINABLE), pro.c_str());
+        return;
+    }
+    std::vector<Proto2Params> numbered;  // definable sets, in the order they were met
+    for (ListNode* node = main_line_list != nullptr ? main_line_list->head : nullptr;
+         node != nullptr; node = node->next) {
+        const auto* other = static_cast<const LineTarget*>(node->element);
+        if (other == nullptr || other->proto2 != nullptr || !definable(*other))
+            continue;
+        bool known = false;
+        for (const Proto2Params& n : numbered)
+            known = known || same_params(n, other->proto2_params);
+        if (!known)
+            numbered.push_back(other->proto2_params);
+    }
+    size_t number = 0;
+    while (number < numbered.size() && !same_params(numbered[number], p))
+        ++number;
+    std::fprintf(stderr, ASCIIText(ASCII_T_UNKNOWN_DEFINITION), pro.c_str(),
+                 static_cast<int>(number + 1), p.blocksize, p.addr_a, p.addr_b, p.modulo,
+                 p.windowsize);
+}
+
+std::string pro_path()
+{
+    return ASCIIPrintable(file_data_path(PROTO_FILE));
+}
+
 // Names every line target without a layer-2 definition with the parameters
-// the router holds, and says what "qorvel.pro" can take for it: the line
-// that defines it (numbered as "qorvel.add" numbers them), or that no
-// definition can describe it.
+// the router holds, and says what "qorvel.pro" can take for it.
 void print_unknown_targets()
 {
-    const std::string pro = ASCIIPrintable(file_data_path(PROTO_FILE));
-    std::vector<Proto2Params> numbered;  // definable sets, in the order they were met
+    const std::string pro = pro_path();
     for (ListNode* node = main_line_list != nullptr ? main_line_list->head : nullptr;
          node != nullptr; node = node->next) {
         const auto* line = static_cast<const LineTarget*>(node->element);
@@ -112,18 +147,7 @@ void print_unknown_targets()
         std::fprintf(stderr, ASCIIText(ASCII_T_UNKNOWN_TARGET), ASCIIPrintable(line->host).c_str(),
                      ASCIIPrintable(line->phone).c_str(), protocol.c_str(), p.blocksize, p.addr_a,
                      p.addr_b, p.modulo, p.windowsize);
-        if (!definable(*line)) {
-            std::fprintf(stderr, ASCIIText(ASCII_T_UNKNOWN_NOT_DEFINABLE), pro.c_str());
-            continue;
-        }
-        size_t number = 0;
-        while (number < numbered.size() && !same_params(numbered[number], p))
-            ++number;
-        if (number == numbered.size())
-            numbered.push_back(p);
-        std::fprintf(stderr, ASCIIText(ASCII_T_UNKNOWN_DEFINITION), pro.c_str(),
-                     static_cast<int>(number + 1), p.blocksize, p.addr_a, p.addr_b, p.modulo,
-                     p.windowsize);
+        print_definition_of(*line, pro);
     }
 }
 
@@ -135,10 +159,19 @@ bool handle_unknown_protocols(bool linetarget_wording)
     int unknown = 0;
     SavedName added;
     const int add_ok = file_write_protocols(main_line_list, &unknown, &added);
-    if (!unknown || ASCIIProgram == ASCII_OP_ROUTERCONFIG)
-        return unknown != 0;
+    if (!unknown)
+        return false;
     if (!add_ok)
         ASCIIReportWriteError(file_data_path(PROTO_ADD_FILE).c_str(), errno);
+    // The dialogue goes on with the tables read; what a download would lose
+    // of them, and the copy, come with its summary.
+    if (ASCIIProgram == ASCII_OP_ROUTERCONFIG) {
+        if (added.path[0] != '\0')
+            std::fprintf(stderr, ASCIIText(ASCII_T_UNKNOWN_ADD_ONLY),
+                         ASCIIPrintable(file_add_shown_name(added)).c_str());
+        print_unknown_targets();
+        return true;
+    }
 
     RouterSettings record;
     ASCIIBuildRouterRecord(&record);
@@ -152,6 +185,11 @@ bool handle_unknown_protocols(bool linetarget_wording)
 }
 
 }  // namespace
+
+void ASCIIPrintDefinitionOf(const LineTarget& line)
+{
+    print_definition_of(line, pro_path());
+}
 
 void ASCIIRouterOverViewCB(RouterState* state)
 {

@@ -27,3 +27,9 @@ int ASCIICheckConfigFile();
 // linetarget: starts writing the tables loaded from the file into the router
 // (what differs from its tables as read); ASCIISaveConfCB ends it.
 void ASCIIWriteTables();
+
+// After a line target named for its layer-2 parameters that no definition
+// matches: the line of "qorvel.pro" that would define them (numbered as
+// "qorvel.add" numbers them), or that none can. Nothing for a line target
+// whose layer 2 has a definition.
+void ASCIIPrintDefinitionOf(const LineTarget& line);

@@ -12,6 +12,7 @@
 #include "highstate.h"
 #include "host_services.h"
 #include "myutil.h"
+#include "printable.h"
 #include "progress.h"
 #include "report_stream.h"
 #include "reports.h"
@@ -180,7 +181,16 @@ int ASCIIStartOperation()
         return 1;
     }
     ASCIIRouterName = ASCIIRouterIP;
-    ASCIIOpenRouter(ASCIIRouterIP.c_str(), myutil_get_host_addr(ASCIIRouterIP.c_str()));
+    const uint32_t address = myutil_get_host_addr(ASCIIRouterIP.c_str());
+    uint32_t dotted = 0;
+    // A name that gives no address is no router that lacks a configuration.
+    if (address == 0 && !myutil_parse_dotted_quad(ASCIIRouterIP.c_str(), &dotted)) {
+        std::fprintf(stderr, ASCIIText(ASCII_T_NAME_DOES_NOT_RESOLVE),
+                     ASCIIPrintable(ASCIIRouterIP).c_str());
+        ASCIIExitStatus = 1;
+        return 0;
+    }
+    ASCIIOpenRouter(ASCIIRouterIP.c_str(), address);
     return 1;
 }
 
@@ -197,10 +207,15 @@ void ASCIIMainLoop()
     bool idle = false;
     for (;;) {
         stop_and_continue();
-        if (int sig = ASCIIEndingSignal()) {
+        // The first ask to end a read and reset lets the reset under way
+        // bring its counters; a second ends at once.
+        const int waits = ASCIIEndWaits();
+        if (int sig = ASCIIEndingSignal(); sig != 0 && !waits) {
             ASCIIBreakOff(sig);
             break;
         }
+        if (ASCIIEndAskedByLine() && !waits)
+            ASCIIExit = 1;
         if (ASCIIExit)
             break;
         // The one-second tick is always in the list, so this wait is never
@@ -241,6 +256,7 @@ void ASCIIMainLoop()
 int ASCIIMain(int argc, char** argv)
 {
     ASCIIGuardStandardDescriptors();
+    ASCIIWatchStandardOutput();
     ASCIIWatchStandardError();
     ASCIIChooseLanguage();
     if (ASCIIParseCommandLine(argc, argv, stderr) != 0)

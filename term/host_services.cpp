@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include "firmware_download.h"
 #include "globals.h"
 #include "printable.h"
+#include "run_end.h"
 #include "screen_line.h"
 #include "terminal.h"
 #include "safe_file.h"
@@ -61,7 +63,7 @@ std::optional<std::string> ASCIIReadKeyboard()
     case ASCIIKeyState::NONE:
         return std::nullopt;
     case ASCIIKeyState::END:
-        ASCIIExit = 1;
+        ASCIIAskEnd(true);
         return std::nullopt;
     case ASCIIKeyState::LINE:
         // Hidden typing showed no line end.
@@ -72,7 +74,7 @@ std::optional<std::string> ASCIIReadKeyboard()
     // While the router is being written, "quit" first asks whether to break
     // the write off (run_end).
     if (line == "quit" && ASCIIWriteUnderWay() == ASCIIWriteState::NONE)
-        ASCIIExit = 1;
+        ASCIIAskEnd(false);
     return line;
 }
 
@@ -114,6 +116,28 @@ std::string ASCIIErrorMessage(int code)
     case LOWSTATE_BUSY:
         return ASCIIMsg("error: currently no data transfer possible\n",
                         "Fehler: Zur Zeit koennen keine Daten gesendet werden\n");
+    case HIGHSTATE_UNKNOWN_CODE:
+        return ASCIIText(ASCII_T_OUTSIDE_PROTOCOL);
+    case -1:
+        return ASCIIText(ASCII_T_CANNOT_REACH);
+    default:
+        break;
+    }
+    // What the network or a router did is no internal error: a send that
+    // failed gives its system reason (a forged answer's address may lie on
+    // no network this host reaches).
+    if (code >= ASCII_ERROR_CODES && code < ASCII_SYSTEM_ERROR_LIMIT) {
+        std::snprintf(text, sizeof text, ASCIIText(ASCII_T_CANNOT_REACH_BECAUSE),
+                      std::strerror(code));
+        return text;
+    }
+    // Any other status in a reply is the router's, one this program does
+    // not know.
+    if (code >= ASCII_SYSTEM_ERROR_LIMIT && code <= 0xFFFF) {
+        std::snprintf(text, sizeof text, ASCIIText(ASCII_T_UNKNOWN_STATUS), code);
+        return text;
+    }
+    switch (code) {
     default:
         std::snprintf(text, sizeof text,
                       ASCIIMsg("Internal error (%d)!\n", "Fehler %d augetreten!\n"), code);
@@ -167,13 +191,28 @@ bool planted(const char* path)
     return stat(directory.c_str(), &info) == 0 && (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
 
+// What stands at `path` when a file cannot be written there for being no
+// regular file (the back end's ENODEV): a device, a FIFO, or else.
+std::string not_a_file(const char* path)
+{
+    struct stat info {};
+    if (stat(path, &info) != 0)
+        return ASCIIReason(ENODEV);
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
+        return std::string(": ") + ASCIIText(ASCII_T_IS_DEVICE);
+    if (S_ISFIFO(info.st_mode))
+        return std::string(": ") + ASCIIText(ASCII_T_IS_FIFO);
+    return std::string(": ") + ASCIIText(ASCII_T_NOT_REGULAR);
+}
+
 }  // namespace
 
 void ASCIIReportWriteError(const char* path, int error)
 {
     const std::string reason = error == EPERM && planted(path)
                                    ? std::string(": ") + ASCIIText(ASCII_T_OTHER_USERS_FILE)
-                                   : ASCIIReason(error);
+                               : error == ENODEV ? not_a_file(path)
+                                                 : ASCIIReason(error);
     // The reason follows the message as the system words it.
     std::fprintf(stderr,
                  ASCIIMsg("Error: can not write file %s%s\n",

@@ -4,7 +4,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
+#include "config_file.h"
 #include "globals.h"
 #include "host_services.h"
 #include "printable.h"
@@ -15,6 +17,7 @@
 namespace {
 
 UserFile report_file;
+int stdout_error = 0;  // the system's reason of the last failed write to standard output
 bool to_file = false;  // the reports go to the file named with -f
 std::string held;      // what must reach the user, until the stream has it for certain
 bool failed = false;
@@ -24,12 +27,48 @@ bool report_file_open()
     return ASCIIOutFile != stdout && ASCIIOutFile != stderr && ASCIIOutFile != nullptr;
 }
 
+// Says `format` with the name where output still works: standard error,
+// else standard output.
+void tell_anywhere(const char* format, const char* name)
+{
+    std::clearerr(stderr);
+    std::fprintf(stderr, format, name);
+    std::fflush(stderr);
+    if (std::ferror(stderr) == 0)
+        return;
+    std::clearerr(stdout);
+    std::fprintf(stdout, format, name);
+    std::fflush(stdout);
+}
+
+// What only the report held reached neither the report stream nor standard
+// error: it goes to a file of the user's own (mode 0600) where the
+// emergency copy goes.
+void save_held_elsewhere()
+{
+    SavedName saved{};
+    const std::string text = held;
+    auto write = [&text](std::FILE* out) {
+        return std::fputs(text.c_str(), out) >= 0 && std::fflush(out) == 0;
+    };
+    if (safe_file_save_shared(ASCII_HELD_REPORT_FILE, EarlierFile::Keep, CFG_EMERGENCY_KEEP_MAX,
+                              OtherPlace::Elsewhere, write, &saved)) {
+        tell_anywhere(ASCIIText(ASCII_T_REPORT_SAVED_TO), ASCIIPrintable(saved.path).c_str());
+        return;
+    }
+    tell_anywhere(ASCIIText(ASCII_T_REPORT_NOT_SAVED), ASCII_HELD_REPORT_FILE);
+}
+
 // A report that did not reach its stream fails the run, with one message
 // however often it is found. A closed pipe ("| head") is no failure of the
 // reports: its SIGPIPE ends the run. What only the report held still goes to
 // standard error.
 void stream_failed(int error)
 {
+    // A write that the C library made on its own, while a report was
+    // written, failed first: its reason is the one kept.
+    if (error == 0 && ASCIIOutFile == stdout)
+        error = stdout_error;
     if (!failed && ASCIIEndingSignal() != SIGPIPE) {
         ASCIIReportWriteError(ASCIIReportStreamName(), error);
         ASCIIFail();
@@ -37,9 +76,14 @@ void stream_failed(int error)
     failed = true;
     if (held.empty())
         return;
+    std::clearerr(stderr);
     std::fputs(ASCIIText(ASCII_T_REPORT_ON_STDERR), stderr);
     std::fputs(held.c_str(), stderr);
     std::fflush(stderr);
+    // Standard error went with the terminal (a hang-up): the text must
+    // not be lost with it.
+    if (std::ferror(stderr) != 0)
+        save_held_elsewhere();
     held.clear();
     ASCIIExitStatus = 1;
 }
@@ -69,6 +113,46 @@ void commit_report_at_exit()
 }
 
 }  // namespace
+
+namespace {
+
+ssize_t stdout_write(void* /*cookie*/, const char* data, size_t size)
+{
+    size_t left = size;
+    while (left > 0) {
+        ssize_t n = ::write(STDOUT_FILENO, data, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            stdout_error = errno;
+            return -1;
+        }
+        data += n;
+        left -= static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(size);
+}
+
+}  // namespace
+
+void ASCIIWatchStandardOutput()
+{
+    static bool watching = false;
+    if (watching)
+        return;
+    cookie_io_functions_t functions{nullptr, stdout_write, nullptr, nullptr};
+    FILE* stream = fopencookie(nullptr, "w", functions);
+    if (stream == nullptr)
+        return;
+    std::setvbuf(stream, nullptr, isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF, BUFSIZ);
+    std::fflush(stdout);
+    FILE* old = stdout;
+    // Every report and echo of the program names stdout.
+    stdout = stream;
+    if (ASCIIOutFile == old)
+        ASCIIOutFile = stream;
+    watching = true;
+}
 
 const char* ASCIIReportStreamName()
 {

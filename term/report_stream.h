@@ -11,6 +11,12 @@
 
 #include <string>
 
+// Makes standard output a stream that keeps the system's reason of a write
+// that fails (also one the C library makes on its own while a report is
+// written), so that the message can give it. Once per process, before
+// anything is written.
+void ASCIIWatchStandardOutput();
+
 // Opens the report file named with -f, when the operation writes reports
 // there. Returns 0 when it cannot be opened: a FIFO, a device or a directory
 // under the name is refused at once.

@@ -243,8 +243,8 @@ void print_accounting(ListObject* lines, int count)
 }
 
 // How far the walk has come: *done line targets of *total have their
-// counters; the one it works on now, or null.
-const LineTarget* walk_state(int* done, int* total)
+// counters; the one it works on now, or null, and its 0-based position.
+const LineTarget* walk_state(int* done, int* total, int* position = nullptr)
 {
     *done = 0;
     *total = 0;
@@ -255,10 +255,13 @@ const LineTarget* walk_state(int* done, int* total)
         const auto* line = static_cast<const LineTarget*>(node->element);
         if (line == nullptr)
             continue;
-        if (read_yet(*line) && pending == nullptr)
+        if (read_yet(*line) && pending == nullptr) {
             *done = *total;
-        else if (pending == nullptr)
+        } else if (pending == nullptr) {
             pending = line;
+            if (position != nullptr)
+                *position = *total - 1;
+        }
     }
     return pending;
 }
@@ -268,6 +271,17 @@ const LineTarget* walk_state(int* done, int* total)
 void ASCIIAccountingProgress(int* done, int* total)
 {
     walk_state(done, total);
+}
+
+const LineTarget* ASCIIResetAwaited()
+{
+    if (!walk_running || !ASCIIReset || ASCIIAccData != nullptr)
+        return nullptr;
+    int done = 0;
+    int total = 0;
+    int position = -1;
+    const LineTarget* pending = walk_state(&done, &total, &position);
+    return pending != nullptr && highstate_reset_requested(position) ? pending : nullptr;
 }
 
 void ASCIIStartAccounting()
@@ -308,10 +322,13 @@ void ASCIIAccountingBrokenOff()
     ASCIIEndWork();
     int done = 0;
     int total = 0;
-    const LineTarget* pending = walk_state(&done, &total);
+    int position = -1;
+    const LineTarget* pending = walk_state(&done, &total, &position);
     print_accounting(main_line_list, done);
     std::fprintf(stderr, ASCIIText(ASCII_T_WALK_BROKEN_OFF), done, total);
-    if (pending != nullptr)
+    // Only a reset request that went out can have cleared counters unseen;
+    // a plain read clears nothing.
+    if (pending != nullptr && highstate_reset_requested(position))
         std::fprintf(stderr, ASCIIText(ASCII_T_WALK_PENDING), ASCIIPrintable(pending->host).c_str(),
                      ASCIIPrintable(pending->phone).c_str());
     ASCIIFlushReportStream();

@@ -5,6 +5,8 @@
 // prompts to standard error.
 #pragma once
 
+struct LineTarget;
+
 // Prints the block of ASCIIROVData, if any, and forgets it.
 void ASCIIROVOut();
 
@@ -20,6 +22,11 @@ void ASCIIStartAccounting();
 // of all.
 void ASCIIAccountingProgress(int* done, int* total);
 
+// The line target of a read and reset walk whose reset request went out and
+// whose counters have not come yet (the exchange an interrupt lets finish),
+// or null.
+const LineTarget* ASCIIResetAwaited();
+
 // Prints the accounting values of ASCIIAccData, forgets the list and ends
 // the run.
 void ASCIIAccOut();
@@ -27,8 +34,9 @@ void ASCIIAccOut();
 // The run ends (quit, a signal, the end of the input, a failure of the
 // router) while a read and reset walk is under way: the counters that the
 // router has handed over are printed, the user is told how far the walk
-// came and which line target's counters the router may have reset unseen,
-// and the run fails. A list handed back in the last pass is printed whole.
+// came and which line target's counters the router may have reset unseen
+// (only one whose reset request went out), and the run fails. A list handed back in the last pass
+// is printed whole.
 void ASCIIAccountingBrokenOff();
 
 // Prints one line-monitor screen of ASCIILMData and releases it.

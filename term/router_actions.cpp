@@ -1,10 +1,12 @@
 #include "router_actions.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "callbacks.h"
 #include "firmware_download.h"
 #include "firmware_image.h"
 #include "globals.h"
@@ -124,15 +126,49 @@ void build_record()
     router_record.exclusive = ASCIIExclusiv;
 }
 
-void report_download_failure()
+// Why the image was refused, as ": reason", or "" when the image was taken
+// and the download could not start for another cause.
+std::string refusal_reason()
+{
+    const FirmwareRefusal refusal = firmware_image_refusal();
+    char text[200];
+    switch (refusal.problem) {
+    case FIRMWARE_PROBLEM_NONE:
+        return "";
+    case FIRMWARE_PROBLEM_SYSTEM:
+        return ASCIIReason(refusal.error);
+    case FIRMWARE_PROBLEM_DIRECTORY:
+        return ASCIIReason(EISDIR);
+    case FIRMWARE_PROBLEM_TOO_LARGE:
+        std::snprintf(text, sizeof text, ASCIIText(ASCII_T_IMAGE_TOO_LARGE),
+                      static_cast<long>(FIRMWARE_MAX_SIZE));
+        return std::string(": ") + text;
+    case FIRMWARE_PROBLEM_TOO_SMALL:
+        std::snprintf(text, sizeof text, ASCIIText(ASCII_T_IMAGE_TOO_SMALL),
+                      static_cast<long>(FIRMWARE_MIN_SIZE));
+        return std::string(": ") + text;
+    case FIRMWARE_PROBLEM_FIFO:
+        return std::string(": ") + ASCIIText(ASCII_T_IS_FIFO);
+    case FIRMWARE_PROBLEM_DEVICE:
+        return std::string(": ") + ASCIIText(ASCII_T_IS_DEVICE);
+    case FIRMWARE_PROBLEM_NO_MARKER:
+        return std::string(": ") + ASCIIText(ASCII_T_IMAGE_NO_MARKER);
+    case FIRMWARE_PROBLEM_NO_ROOM:
+        return std::string(": ") + ASCIIText(ASCII_T_IMAGE_NO_ROOM);
+    case FIRMWARE_PROBLEM_OTHER_USERS:
+        return std::string(": ") + ASCIIText(ASCII_T_OTHER_USERS_FILE);
+    default:
+        return std::string(": ") + ASCIIText(ASCII_T_NOT_REGULAR);
+    }
+}
+
+void report_download_failure(bool version_too_long)
 {
     std::string path = file_firmware_path(ASCIIOpModeNb, ASCIIFirmWare.c_str());
-    // An image that cannot be read has its reason said; one that is read
-    // but unfit for a download has none beyond this.
     std::fprintf(stderr,
                  ASCIIMsg("Error: firmware download from %s can not be started%s\n",
                           "Fehler: Firmwaredownload aus %s kann nicht gestartet werden%s\n"),
-                 ASCIIPrintable(path).c_str(), ASCIIFileReason(path.c_str()).c_str());
+                 ASCIIPrintable(path).c_str(), version_too_long ? "" : refusal_reason().c_str());
 }
 
 // The tables the download carries in its image: none for a router without
@@ -170,10 +206,12 @@ void print_losses(FILE* err)
     if (left_out.empty())
         return;
     std::fputs(ASCIIText(ASCII_T_DOWNLOAD_LEAVES_OUT), err);
-    for (const LeftOutLine& l : left_out)
+    for (const LeftOutLine& l : left_out) {
         std::fprintf(err, ASCIIText(ASCII_T_LEFT_OUT_LINE), l.position,
                      ASCIIPrintable(l.line->host).c_str(), ASCIIPrintable(l.line->phone).c_str(),
                      ASCIIPrintable(firmware_line_params_text(*l.line)).c_str());
+        ASCIIPrintDefinitionOf(*l.line);
+    }
 }
 
 void start_download()
@@ -192,7 +230,8 @@ void start_download()
     std::fputs(ASCIIMsg("Starting firmware download\n", "Beginne Firmwaredownload\n"), stderr);
     ASCIIBeginWork(ASCIIWork::DOWNLOADING);
     // A version the record cannot hold whole would name another image.
-    bool started = ASCIIFirmWare.size() <= static_cast<size_t>(FIRMWARE_LEN);
+    const bool version_fits = ASCIIFirmWare.size() <= static_cast<size_t>(FIRMWARE_LEN);
+    bool started = version_fits;
     if (started) {
         // Marked before the call: a reset whose send fails at once reaches
         // main_error inside it.
@@ -204,7 +243,7 @@ void start_download()
         // Nothing was sent: the router keeps what it has.
         ASCIIEndWork();
         ASCIIDLInP = 0;
-        report_download_failure();
+        report_download_failure(!version_fits);
         ASCIIFail();
     }
 }
@@ -299,10 +338,27 @@ const RouterSettings* ASCIIRouterRecord()
 
 bool ASCIIDownloadLeftRouterReset(int code)
 {
+    // A router that answered after the restart is said as it answered.
+    if (code == STATUS_FIRMWARE_NOT_TAKEN)
+        return false;
     if (download_image_sent)
         return true;
-    return download_reset_sent && (code == STATUS_RESET_FAILED || code == STATUS_FIRMWARE_FAILED ||
-                                   code == STATUS_FIRMWARE_NOT_TAKEN);
+    return download_reset_sent && (code == STATUS_RESET_FAILED || code == STATUS_FIRMWARE_FAILED);
+}
+
+int ASCIIReportDownloadAnswer()
+{
+    RouterState state{};
+    if (!firmware_download_other_answer(&state))
+        return 0;
+    char address[HOST_LEN + 1];
+    myutil_get_host_name(state.router_ip, address);
+    std::string mode = ASCIIModeText(state.isdn_mode);
+    if (state.line_type != 0)
+        mode += std::string(" / ") + ASCIILineTypeText(state.line_type);
+    std::fprintf(stderr, ASCIIText(ASCII_T_DOWNLOAD_ANSWERED), ASCIIPrintable(address).c_str(),
+                 ASCIIPrintable(state.firmware).c_str(), mode.c_str());
+    return 1;
 }
 
 void ASCIIReportSettingsChanges(int code)

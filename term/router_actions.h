@@ -35,8 +35,16 @@ void ASCIIStartPasswordChange();
 // Whether a download that ended with main_error `code` (0: broken off)
 // has left the router reset and without configuration for certain: its
 // image was on its way after the reset, or the reset router did not come
-// back or came back with its old firmware. Otherwise it may only be.
+// back. Otherwise it may only be; a router that came back with other
+// settings than those loaded answered, and is said as it answered
+// (ASCIIReportDownloadAnswer).
 bool ASCIIDownloadLeftRouterReset(int code);
+
+// After a download that the router did not take: says at which address,
+// with which firmware and operating mode the router answered, and that
+// whether it holds its tables is not known. Returns 0 (nothing said) when
+// no such answer came.
+int ASCIIReportDownloadAnswer();
 
 // For a settings save that did not finish (main_error `code`, 0: broken
 // off), says for each change it was to make whether the router took it,

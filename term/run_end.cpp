@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "firmware_download.h"
 #include "globals.h"
 #include "highstate.h"
 #include "host_services.h"
+#include "printable.h"
 #include "reports.h"
 #include "router_actions.h"
 #include "screen_line.h"
@@ -17,6 +19,9 @@ namespace {
 
 bool question_open = false;  // the break-off question waits for its answer
 bool monitor_running = false;
+int line_asks = 0;         // asks to end by "quit" or the end of the input
+bool input_ended = false;  // the end of the input has been counted
+bool wait_told = false;    // the user has been told that the end waits
 
 void ask_break_off()
 {
@@ -47,6 +52,10 @@ void ASCIIReportUnfinishedWrite(int code)
         ASCIISavePartlyWritten();
         return;
     case ASCIIWriteState::CONFIGURATION:
+        if (code == STATUS_FIRMWARE_NOT_TAKEN && ASCIIReportDownloadAnswer()) {
+            ASCIISaveEmergencyCopy();
+            return;
+        }
         std::fputs(ASCIIDownloadLeftRouterReset(code)
                        ? ASCIIText(ASCII_T_RESET_WITHOUT_CONFIGURATION)
                        : ASCIIMsg("The router may be left without configuration\n",
@@ -130,6 +139,46 @@ void ASCIIBreakOff(int sig)
     ASCIIExitStatus = 1;
 }
 
+int ASCIIEndWaits()
+{
+    int asks = line_asks + ASCIIEndingSignals();
+    // A terminal that goes away sends SIGHUP and ends the input: one ask.
+    if (input_ended && ASCIIHungUp())
+        --asks;
+    if (asks != 1)
+        return 0;
+    const LineTarget* awaited = ASCIIResetAwaited();
+    if (awaited == nullptr)
+        return 0;
+    if (!wait_told) {
+        wait_told = true;
+        std::fprintf(stderr, ASCIIText(ASCII_T_END_WAITS_FOR_RESET),
+                     ASCIIPrintable(awaited->host).c_str(), ASCIIPrintable(awaited->phone).c_str());
+        std::fflush(stderr);
+    }
+    return 1;
+}
+
+void ASCIIAskEnd(bool end_of_input)
+{
+    if (end_of_input) {
+        if (input_ended)
+            return;
+        input_ended = true;
+        // The terminal has nothing more to give: a wait of the loop must
+        // not wake for it on every pass.
+        ASCIIUseTerminal(-1);
+    }
+    ++line_asks;
+    if (!ASCIIEndWaits())
+        ASCIIExit = 1;
+}
+
+int ASCIIEndAskedByLine()
+{
+    return line_asks > 0 ? 1 : 0;
+}
+
 void ASCIINoteLineMonitor()
 {
     monitor_running = true;
@@ -149,6 +198,9 @@ void ASCIIResetRunEnd()
 {
     close_question();
     monitor_running = false;
+    line_asks = 0;
+    input_ended = false;
+    wait_told = false;
 }
 
 void main_error(int code)

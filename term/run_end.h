@@ -40,6 +40,20 @@ void ASCIIRetireBreakOffQuestion();
 // way the router is told and the run ends without a word.
 void ASCIIBreakOff(int sig);
 
+// The user asks the run to end: "quit" (`end_of_input` false) or the end of
+// the terminal's input (true; counted once). Sets the exit flag, unless the
+// ask must wait (ASCIIEndWaits).
+void ASCIIAskEnd(bool end_of_input);
+
+// 1 while the run, asked to end once (by a line or an ending signal), waits
+// for the reply to a reset of counters that went out, so that the counters
+// the router cleared are not lost; the user is told so once. A second ask
+// ends the run at once.
+int ASCIIEndWaits();
+
+// 1 when an ask by a line has come (and waited or not).
+int ASCIIEndAskedByLine();
+
 // The line monitor of linemonitor has been started.
 void ASCIINoteLineMonitor();
 

@@ -8,6 +8,8 @@
 namespace {
 
 volatile sig_atomic_t ending_signal = 0;
+volatile sig_atomic_t ending_count = 0;
+volatile sig_atomic_t hung_up = 0;
 volatile sig_atomic_t stop_requested = 0;
 volatile sig_atomic_t continued = 0;
 bool installed = false;
@@ -23,6 +25,10 @@ void note_ending(int sig)
 {
     if (ending_signal == 0)
         ending_signal = sig;
+    if (ending_count < 2)
+        ending_count = ending_count + 1;
+    if (sig == SIGHUP)
+        hung_up = 1;
 }
 
 void note_stop(int)
@@ -60,6 +66,16 @@ void ASCIICatchSignals()
 int ASCIIEndingSignal()
 {
     return ending_signal;
+}
+
+int ASCIIEndingSignals()
+{
+    return ending_count;
+}
+
+int ASCIIHungUp()
+{
+    return hung_up;
 }
 
 int ASCIITakeStopRequest()

@@ -17,6 +17,12 @@ void ASCIICatchSignals();
 // It stays noted: the run ends once.
 int ASCIIEndingSignal();
 
+// How many ending signals came: 0, 1, or 2 for two and more.
+int ASCIIEndingSignals();
+
+// 1 once SIGHUP came (the terminal went away).
+int ASCIIHungUp();
+
 // 1 when SIGTSTP came since the last call (the user asked for a stop).
 int ASCIITakeStopRequest();
 

@@ -71,6 +71,20 @@ constexpr ASCIITwin ASCII_T_REPORT_ON_STDERR = {
     "Die Werte, die nicht geschrieben werden konnten, folgen:\n",
 };
 
+// Where what only the report held goes when neither the report stream nor
+// standard error takes it (the terminal went away), beside the emergency
+// copy; and what the user is told of it.
+constexpr const char* ASCII_HELD_REPORT_FILE = "/tmp/save.acc";
+constexpr ASCIITwin ASCII_T_REPORT_SAVED_TO = {
+    "The values that could not be written were saved to file %s\n",
+    "Die Werte, die nicht geschrieben werden konnten, wurden in der Datei %s gesichert\n",
+};
+constexpr ASCIITwin ASCII_T_REPORT_NOT_SAVED = {
+    "Error: the values that could not be written could not be saved to %s either\n",
+    "Fehler: die Werte, die nicht geschrieben werden konnten, konnten auch nicht in %s "
+    "gesichert werden\n",
+};
+
 // A read and reset walk did not finish: how far it came.
 constexpr ASCIITwin ASCII_T_WALK_BROKEN_OFF = {
     "Error: accounting broken off after %d of %d line targets; the counters shown have "
@@ -84,6 +98,15 @@ constexpr ASCIITwin ASCII_T_WALK_PENDING = {
     "The router may also have reset the counters of %s (%s); their values did not arrive\n",
     "Der Router hat moeglicherweise auch die Zaehler von %s (%s) zurueckgesetzt; ihre Werte "
     "kamen nicht an\n",
+};
+
+// The run was asked to end while the reply to a reset of counters was
+// awaited: it ends once that reply is in (or the router gave up).
+constexpr ASCIITwin ASCII_T_END_WAITS_FOR_RESET = {
+    "Waiting for the counters of %s (%s), which the router is resetting; interrupt again to "
+    "end at once and lose them\n",
+    "Warte auf die Zaehler von %s (%s), die der Router gerade zuruecksetzt; erneutes "
+    "Unterbrechen beendet sofort, und sie gehen verloren\n",
 };
 
 // A line target whose reset the router may have made twice: the values shown
@@ -164,6 +187,12 @@ constexpr ASCIITwin ASCII_T_UNKNOWN_DEFINITION = {
     "  zur Definition diese Zeile in %s eintragen:\n"
     "  2:x75_%d base=x75 blocksize=%u addr_a=%u addr_b=%u modulo=%u windowsize=%u\n",
 };
+// routerconfig: "qorvel.add" (its shown name) has been written; the
+// dialogue goes on.
+constexpr ASCIITwin ASCII_T_UNKNOWN_ADD_ONLY = {
+    "Router contains unknown protocols, the\ndefinitions of which have been saved in\n%s.\n",
+    "Der Router enthaelt undefinierte Protokolle, deren\nDefinition in %s gesichert wurden.\n",
+};
 constexpr ASCIITwin ASCII_T_UNKNOWN_NOT_DEFINABLE = {
     "  no definition in %s can describe it: only x75 with modulo 8 or 128 and a window "
     "below it can be defined\n",
@@ -189,6 +218,64 @@ constexpr ASCIITwin ASCII_T_FIRMWARE_NOT_TAKEN = {
     "firmware was not loaded\n",
     "Fehler waehrend des Firmwaredownloads: der Router meldet sich mit seiner alten Firmware; "
     "die neue Firmware wurde nicht geladen\n",
+};
+
+// Why a firmware image is refused (after ": ").
+constexpr ASCIITwin ASCII_T_IMAGE_TOO_LARGE = {
+    "it is too large; a download can carry at most %ld bytes",
+    "sie ist zu gross; ein Download kann hoechstens %ld Bytes uebertragen",
+};
+constexpr ASCIITwin ASCII_T_IMAGE_TOO_SMALL = {
+    "it is smaller than the %ld bytes of a firmware image",
+    "sie ist kleiner als die %ld Bytes eines Firmware-Images",
+};
+constexpr ASCIITwin ASCII_T_IS_FIFO = {"it is a FIFO, not a regular file",
+                                       "es ist ein FIFO, keine regulaere Datei"};
+constexpr ASCIITwin ASCII_T_IS_DEVICE = {"it is a device, not a regular file",
+                                         "es ist ein Geraet, keine regulaere Datei"};
+constexpr ASCIITwin ASCII_T_IMAGE_NO_MARKER = {
+    "it is not a firmware image (its marker is missing)",
+    "sie ist kein Firmware-Image (die Kennung fehlt)",
+};
+constexpr ASCIITwin ASCII_T_IMAGE_NO_ROOM = {
+    "its patch area cannot hold the configuration",
+    "ihr Patchbereich kann die Konfiguration nicht aufnehmen",
+};
+
+// The router named with -ip is a name that does not resolve to an address.
+constexpr ASCIITwin ASCII_T_NAME_DOES_NOT_RESOLVE = {
+    "Error: the router name %s does not resolve to an address\n",
+    "Fehler: der Routername %s laesst sich nicht in eine Adresse aufloesen\n",
+};
+
+// Failures of the network or of a router that no table names: a message
+// outside the protocol, a send that failed (with the system's reason when
+// the code is one, below ASCII_SYSTEM_ERROR_LIMIT).
+constexpr int ASCII_SYSTEM_ERROR_LIMIT = 4096;
+constexpr ASCIITwin ASCII_T_OUTSIDE_PROTOCOL = {
+    "Error: the router sent a message outside the protocol\n",
+    "Fehler: der Router hat eine Nachricht ausserhalb des Protokolls gesendet\n",
+};
+constexpr ASCIITwin ASCII_T_CANNOT_REACH = {
+    "Error: the router cannot be reached\n",
+    "Fehler: der Router ist nicht erreichbar\n",
+};
+constexpr ASCIITwin ASCII_T_UNKNOWN_STATUS = {
+    "Error: the router answered with status %d, which this program does not know\n",
+    "Fehler: der Router antwortete mit dem unbekannten Status %d\n",
+};
+constexpr ASCIITwin ASCII_T_CANNOT_REACH_BECAUSE = {
+    "Error: the router cannot be reached: %s\n",
+    "Fehler: der Router ist nicht erreichbar: %s\n",
+};
+
+// What the router answered after a download it did not take: its address,
+// firmware version and operating mode.
+constexpr ASCIITwin ASCII_T_DOWNLOAD_ANSWERED = {
+    "The router answers at %s with firmware %s, %s; whether it still holds its tables is not "
+    "known\n",
+    "Der Router antwortet unter %s mit Firmware %s, %s; ob er seine Tabellen noch hat, ist "
+    "nicht bekannt\n",
 };
 
 // A download that failed after the router dropped its tables.

@@ -24,13 +24,14 @@ std::string accounting_entry_text(const LineTarget& line)
                           counter(c.bytes_in), counter(c.bytes_out), counter(c.charge));
 }
 
-std::string accounting_text(const ListObject* lines, int (*doubtful)(int position))
+std::string accounting_text(const ListObject* lines, int (*doubtful)(int position), int count)
 {
     std::string text;
     if (lines == nullptr)
         return text;
     int position = 0;
-    for (const ListNode* node = lines->head; node != nullptr; node = node->next, ++position) {
+    for (const ListNode* node = lines->head; node != nullptr && (count < 0 || position < count);
+         node = node->next, ++position) {
         if (node->element == nullptr)
             continue;
         const auto& line = *static_cast<const LineTarget*>(node->element);

@@ -21,12 +21,14 @@ constexpr int ACCOUNTING_QUIET_LINES = 20;
 // unsigned 32-bit and are shown as such: 4294967295 and not -1.
 std::string accounting_entry_text(const LineTarget& line);
 
-// The texts of every line target in list order; "" for an empty or null
-// list. A line target whose 0-based position `doubtful` (may be null) calls
+// The texts of the line targets in list order, the first `count` of them
+// (every one when `count` is negative); "" for an empty or null list. A
+// line target whose 0-based position `doubtful` (may be null) calls
 // HIGHSTATE_COUNTERS_AT_LEAST shows its values marked as lower bounds; any
 // other non-zero answer shows that its counters are doubtful instead of
 // their values.
-std::string accounting_text(const ListObject* lines, int (*doubtful)(int position) = nullptr);
+std::string accounting_text(const ListObject* lines, int (*doubtful)(int position) = nullptr,
+                            int count = -1);
 
 // Whether a reading of these line targets shows the busy notice (more than
 // ACCOUNTING_QUIET_LINES of them).

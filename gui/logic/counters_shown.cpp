@@ -28,3 +28,8 @@ void counters_saved(CountersShown& shown)
     shown.kept.clear();
     shown.current_reset = false;
 }
+
+bool counters_unsaved(const CountersShown& shown)
+{
+    return shown.current_reset || !shown.kept.empty();
+}

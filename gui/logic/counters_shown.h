@@ -31,3 +31,7 @@ std::string counters_text(const CountersShown& shown);
 
 // The window's text is written: nothing on it is any longer only there.
 void counters_saved(CountersShown& shown);
+
+// Whether the text holds counters that the router has reset and no save has
+// written: the program must not end without asking.
+bool counters_unsaved(const CountersShown& shown);

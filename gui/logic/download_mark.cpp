@@ -30,6 +30,12 @@ RouterLeft download_failure_left(int code)
 {
     const Mark was = mark;
     mark = Mark::NONE;
+    // The router answered at its address after the restart, with other
+    // settings than those loaded: it is not without configuration, and
+    // the failure's own text says what it answered. Whether it holds its
+    // tables is not known, so nothing more is said of them.
+    if (code == STATUS_FIRMWARE_NOT_TAKEN)
+        return RouterLeft::AS_BEFORE;
     switch (was) {
     case Mark::NONE:
         return RouterLeft::AS_BEFORE;
@@ -39,10 +45,8 @@ RouterLeft download_failure_left(int code)
         break;
     }
     // The reset router did not come back (14), or it came back unconfigured
-    // and then did not take the image (13) or restarted with its old one.
-    // Any other failure may have come before the reset reached it.
-    return code == STATUS_RESET_FAILED || code == STATUS_FIRMWARE_FAILED ||
-                   code == STATUS_FIRMWARE_NOT_TAKEN
-               ? RouterLeft::RESET
-               : RouterLeft::MAYBE_RESET;
+    // and then did not take the image (13). Any other failure may have come
+    // before the reset reached it.
+    return code == STATUS_RESET_FAILED || code == STATUS_FIRMWARE_FAILED ? RouterLeft::RESET
+                                                                         : RouterLeft::MAYBE_RESET;
 }

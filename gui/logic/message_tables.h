@@ -241,15 +241,15 @@ std::string message_format(int n, ...);
     X(CountersDoubtful, /* in place of message 54: host, telephone number */ \
       "Host Name  : %s\nPhone No.  : %s\n\nCounters Doubtful: The Router May Have Reset Them " \
       "Twice\n\n\n", \
-      "Hostname   : %s\nTelefonnr. : %s\n\nZ\344hler zweifelhaft: Der Router hat sie " \
+      "Hostname   : %s\nTelefonnr. : %s\n\nZ\344hler zweifelhaft: Der Router hat sie\n" \
       "m\366glicherweise zweimal zur\374ckgesetzt\n\n\n") \
     X(CountersAtLeast, /* after message 54's telephone number: values are lower bounds */ \
       "At Least These Counts (The Router May Have Reset Them Twice):\n", \
-      "Mindestens diese Z\344hlerst\344nde (der Router hat sie m\366glicherweise zweimal " \
-      "zur\374ckgesetzt):\n") \
+      "Mindestens diese Z\344hlerst\344nde (der Router hat sie\n" \
+      "m\366glicherweise zweimal zur\374ckgesetzt):\n") \
     X(CountersNotSaved, /* over counters reset earlier: router name */ \
       "Counters Reset On %s, Not Saved Yet:\n\n", \
-      "Zur\374ckgesetzte Z\344hler von %s, noch nicht gesichert:\n\n") \
+      "Zur\374ckgesetzte Z\344hler von %s,\nnoch nicht gesichert:\n\n") \
     X(CountersNewest, /* over the newest reading below them: router name */ \
       "Counters Read Now From %s:\n\n", "Jetzt gelesene Z\344hler von %s:\n\n") \
     X(DownloadUnknownProtocols, /* line targets without protocol definition */ \
@@ -309,7 +309,21 @@ std::string message_format(int n, ...);
       "Die Router %s antworten unter derselben Adresse %s:\n" \
       "Bitte zuerst einem von ihnen eine andere Adresse geben") \
     X(SharedAddressAnd, /* between the last two hardware addresses */ \
-      " And ", " und ")
+      " And ", " und ") \
+    X(ImageRefused, /* a firmware image's path; its reason follows */ \
+      "Firmware File %s Cannot Be Used:", "Firmwaredatei %s kann nicht verwendet werden:") \
+    X(ImageTooLarge, "It Is Too Large; A Download Can Carry At Most %ld Bytes", \
+      "Sie ist zu gro\337; ein Download kann h\366chstens %ld Bytes \374bertragen") \
+    X(ImageTooSmall, "It Is Smaller Than The %ld Bytes Of A Firmware Image", \
+      "Sie ist kleiner als die %ld Bytes eines Firmware-Images") \
+    X(ImageFifo, "It Is A FIFO, Not A Regular File", "Es ist ein FIFO, keine regul\344re Datei") \
+    X(ImageDevice, "It Is A Device, Not A Regular File", \
+      "Es ist ein Ger\344t, keine regul\344re Datei") \
+    X(ImageNotRegular, "It Is Not A Regular File", "Es ist keine regul\344re Datei") \
+    X(ImageNoMarker, "It Is Not A Firmware Image (Its Marker Is Missing)", \
+      "Sie ist kein Firmware-Image (die Kennung fehlt)") \
+    X(ImageNoRoom, "Its Patch Area Cannot Hold The Configuration", \
+      "Ihr Patchbereich kann die Konfiguration nicht aufnehmen")
 
 enum class AddedText {
 #define ADDED_TEXT_NAME(name, english, german) name,

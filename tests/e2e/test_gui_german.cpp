@@ -42,6 +42,15 @@ constexpr int REGISTER_X = 73, REGISTER_Y = 444;
 constexpr int LINE_TARGETS_X = 429, LINE_TARGETS_Y = 216;
 constexpr int TABLE_FIRST_LINE_X = 160, TABLE_FIRST_LINE_Y = 157;
 constexpr int BASICS_X = 912, BASICS_Y = 57;  // the editor's view toggle
+constexpr int ACCOUNTING_X = 428, ACCOUNTING_Y = 337;
+constexpr int QUIET_MS = 1500;  // long enough for an end that must not come
+
+// Inside the accounting window and the file dialog (window coordinates).
+constexpr int BUTTON_FROM_BOTTOM = 22;  // the middle of a bottom row button
+constexpr int RESET_X = 95;             // "Read And Reset" 170 wide, 10 from the left
+constexpr int CLOSE_FROM_RIGHT = 70;    // "Close" 120 wide, 10 from the right
+constexpr int FILE_OK_X = 45, FILE_OK_Y = 355;
+constexpr int SAVE_PERCENT = 19;  // the question's "Save", by its share of the width
 
 std::string read_file(const std::string& path)
 {
@@ -218,6 +227,73 @@ TEST_F(GuiGermanSlowE2E, XenvironmentGivesGermanTitlesAndGermanMessages)
     shot("editor");
     EXPECT_EQ(read_file(GERMAN_FILE).find("Individuelle Konfiguration"), std::string::npos)
         << "the title must come from the messages, not from the file";
+}
+
+// Counters the router has reset and nobody saved: the window manager's
+// close asks in German, and "Speichern" writes them through the file
+// dialog, German texts and all, before the program ends.
+TEST_F(GuiGermanSlowE2E, CloseWithResetCountersNotSavedAsksInGermanAndSavesThemFirst)
+{
+    TEST_NETWORK_REQUIRE(net());
+    SimRouter r1 = sim_router("r1", "10.77.0.2", "00:a0:f9:00:00:01");
+    SimLine line = sim_line(0, "10.77.5.1", "0301234");
+    line.l2 = 1;  // x75 and null, as the built-in definitions have them
+    line.blocksize = 1500;
+    line.addr_a = 3;
+    line.addr_b = 1;
+    line.modulo = 8;
+    line.window = 7;
+    line.l3 = 4;
+    line.byte = 8;
+    line.timeout = 20;
+    const uint32_t counted[SIM_COUNTERS] = {5, 2, 3, 40, 50, 600, 700};
+    for (int i = 0; i < SIM_COUNTERS; ++i)
+        line.counters[i] = counted[i];
+    r1.lines = {line};
+    peer_.reset(new PeerProcess(net(), net().router(1), {r1}));
+    ASSERT_TRUE(peer_->start()) << peer_->error();
+
+    start_program({std::string("XENVIRONMENT=") + GERMAN_FILE});
+    XWindowInfo main;
+    ASSERT_TRUE(x_->wait_window(MAIN_TITLE, &main, STEP_MS));
+    ASSERT_TRUE(x_->wait_window("Bitte warten", nullptr, STEP_MS));
+    ASSERT_TRUE(x_->wait_gone("Bitte warten", SCAN_END_MS)) << "the scan ends";
+    x_->click(LIST_X, LIST_FIRST_LINE_Y);
+    x_->click(REGISTER_X, REGISTER_Y);
+    ASSERT_TRUE(peer_->wait_event("r1", "open accepted", STEP_MS));
+
+    XWindowInfo accounting;
+    ASSERT_TRUE(x_->click_until(ACCOUNTING_X, ACCOUNTING_Y, "Abrechnung", &accounting, STEP_MS));
+    x_->click(accounting.x + RESET_X, accounting.y + accounting.height - BUTTON_FROM_BOTTOM);
+    ASSERT_TRUE(peer_->wait_log(
+        [](const PeerLogLine& l) {
+            return l.kind == PeerLogLine::RX && l.code == 0x1012 && !l.data.empty() &&
+                   l.data[0] == 0xFF;
+        },
+        STEP_MS))
+        << "no reset reached the router";
+    ASSERT_TRUE(x_->click_until_gone(accounting.x + accounting.width - CLOSE_FROM_RIGHT,
+                                     accounting.y + accounting.height - BUTTON_FROM_BOTTOM,
+                                     "Abrechnung", STEP_MS));
+
+    ASSERT_TRUE(x_->close_window(main.id));
+    XWindowInfo question;
+    ASSERT_TRUE(x_->wait_window("Beenden", &question, STEP_MS)) << "the close asks, in German";
+    shot("question");
+    EXPECT_EQ(net().wait(program_, QUIET_MS), -1) << "the program waits for the answer";
+    x_->click(question.x + question.width * SAVE_PERCENT / 100,
+              question.y + question.height - BUTTON_FROM_BOTTOM);
+    XWindowInfo save;
+    ASSERT_TRUE(x_->wait_window("Speichern", &save, STEP_MS)) << "the file dialog";
+    x_->click(save.x + FILE_OK_X, save.y + FILE_OK_Y);
+    EXPECT_EQ(net().wait(program_, EXIT_MS), 0);
+    program_ = -1;
+    const std::string text = read_file(data_.file("10.77.0.2.acc"));
+    EXPECT_NE(text.find("Hostname   : 10.77.5.1"), std::string::npos) << text;
+    EXPECT_NE(text.find("Gespr\344che  eingehend:          3    ausgehend:          2"),
+              std::string::npos)
+        << text;
+    EXPECT_TRUE(peer_->wait_event("r1", "closed station=10.77.0.1", STEP_MS));
 }
 
 }  // namespace

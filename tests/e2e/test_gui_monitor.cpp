@@ -167,8 +167,12 @@ TEST_F(GuiMonitorSlowE2E, OverviewAccountingAndConnectionsByHand)
     ASSERT_TRUE(event("line monitor stopped"));
     ASSERT_TRUE(x().wait_gone("Line Monitor", STEP_MS));
 
-    // The window manager's close quits again once the dialogs are down.
+    // The window manager's close quits again once the dialogs are down,
+    // after asking: the counters the router reset were never saved.
     ASSERT_TRUE(x().close_window(main.id));
+    XWindowInfo question;
+    ASSERT_TRUE(x().wait_window("Quit", &question, STEP_MS));
+    click_bottom(question, question.width / 2);  // "Quit Anyway"
     EXPECT_EQ(wait_exit(), 0);
     EXPECT_TRUE(event("closed station=10.77.0.1"));
 }

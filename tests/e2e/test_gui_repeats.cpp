@@ -190,7 +190,12 @@ TEST_F(GuiRepeatsSlowE2E, ReadAndResetAndPasswordChangeOfARouterThatAnswersRepea
     EXPECT_FALSE(x().wait_window("Error", nullptr, QUIET_MS)) << "a taken change reported failed";
     EXPECT_TRUE(shot("password-changed"));
 
+    // The counters the router reset were never saved: the close asks first.
     ASSERT_TRUE(x().close_window(main.id));
+    XWindowInfo question;
+    ASSERT_TRUE(x().wait_window("Quit", &question, STEP_MS));
+    x().click(question.x + question.width / 2,
+              question.y + question.height - BUTTON_FROM_BOTTOM);  // "Quit Anyway"
     EXPECT_EQ(wait_exit(), 0);
     ASSERT_TRUE(peer_->wait_event("r1", "closed station=10.77.0.1", STEP_MS))
         << "still registered at the end";

@@ -218,20 +218,24 @@ TEST_F(GuiStartupSlowE2E, ScanListsTheRoutersAndTheListTakesMouseAndKeyboard)
 // first: it is not left held by a program that is gone.
 class GuiQuitSlowE2E : public GuiStartupE2E {
 protected:
-    // Registers a router whose every reply comes 3 s late; once the router
-    // has taken the request `code`, the user quits by the window manager's
-    // close or by File Quit.
+    // Registers a router whose reply to the first request `code` is lost,
+    // so that the program waits for it; once the router has taken that
+    // request, the user quits by the window manager's close or by File
+    // Quit. The router answers the scan at once: a router whose every reply
+    // is held back as long as the scan lasts may answer after the scan's
+    // end, and is then never listed.
     void quit_while_waiting_for(int code, bool window_manager)
     {
         SimRouter r1 = sim_router("r1", "10.77.0.2", "00:a0:f9:00:00:01");
         r1.lines = {gui_x75_line(0, "10.9.9.9", "0301")};
-        r1.knobs = {"delay 3000"};
+        r1.knobs = {"lose-reply 1 " + std::to_string(code)};
         PeerProcess* peer = start_peer(1, {r1});
         ASSERT_NE(peer, nullptr);
         start_program();
         XWindowInfo main;
         ASSERT_TRUE(x().wait_window(GUI_MAIN_TITLE, &main, STEP_MS));
         ASSERT_TRUE(wait_scan_end());
+        ASSERT_EQ(received(*peer, OPEN_REQUEST), 0u);
         x().click(LIST_X, LIST_FIRST_LINE_Y);
         x().click(REGISTER_X, REGISTER_Y);
         ASSERT_TRUE(peer->wait_log(

@@ -133,6 +133,165 @@ TEST_F(TermCounters, SlowEndingAResetHalfWayShowsEveryCounterTheRouterCleared)
     }
 }
 
+// An interrupt that comes after the router took a reset request and before
+// its reply (0.3 s late) waits for that reply: every line target the router
+// cleared is shown with its counters, and none is said to be lost.
+TEST_F(TermCounters, SlowFirstInterruptDuringAResetWaitsForItsCounters)
+{
+    TERM_NETWORK_REQUIRE();
+    const struct {
+        const char* name;
+        int sig;           // 0: `keys` are typed
+        const char* keys;  // "quit\n", or Ctrl-D
+        bool german;
+        int status;  // the exit status expected
+    } cases[] = {
+        {"SIGINT", SIGINT, "", false, 128 + SIGINT}, {"SIGTERM", SIGTERM, "", true, 128 + SIGTERM},
+        {"SIGHUP", SIGHUP, "", false, 128 + SIGHUP}, {"quit", 0, "quit\n", false, 1},
+        {"end of input", 0, "\x04", true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        peers_.clear();
+        PeerProcess* peer = start_router(300);
+        ASSERT_NE(peer, nullptr);
+        PtySession& s = run({"accounting", "-reset", "-ip", "10.77.0.2"}, c.german);
+        ASSERT_TRUE(wait_resets(peer, 3)) << s.err();
+        if (c.sig != 0)
+            s.signal(c.sig);
+        else
+            s.keys(c.keys);
+        EXPECT_EQ(s.wait_exit(TERM_WAIT_MS), c.status) << s.err();
+        int reset = 0;
+        check_nothing_lost(peer, s.out(), c.german, &reset);
+        EXPECT_EQ(reset, 3) << s.err();
+        for (int i = 0; i < reset; ++i)
+            EXPECT_NE(s.out().find(charge_line(i, c.german)), std::string::npos) << s.out();
+        const std::string err = s.err();
+        EXPECT_NE(err.find(c.german ? "Warte auf die Zaehler von 10.1.0.3 (072102)"
+                                    : "Waiting for the counters of 10.1.0.3 (072102)"),
+                  std::string::npos)
+            << err;
+        EXPECT_EQ(err.find(c.german ? "moeglicherweise auch" : "may also have reset"),
+                  std::string::npos)
+            << err;
+    }
+}
+
+// A second interrupt does not wait: the run ends at once and names the line
+// target whose reset went out unanswered.
+TEST_F(TermCounters, SlowSecondInterruptEndsAtOnceAndNamesTheLineTarget)
+{
+    TERM_NETWORK_REQUIRE();
+    for (bool by_quit : {false, true}) {
+        SCOPED_TRACE(by_quit ? "SIGINT, then quit" : "SIGINT twice");
+        peers_.clear();
+        PeerProcess* peer = start_router(600);
+        ASSERT_NE(peer, nullptr);
+        PtySession& s = run({"accounting", "-reset", "-ip", "10.77.0.2"});
+        ASSERT_TRUE(wait_resets(peer, 2)) << s.err();
+        s.signal(SIGINT);
+        ASSERT_TRUE(s.wait_for(PtySession::ERR, "Waiting for the counters of 10.1.0.2", 1000))
+            << s.err();
+        if (by_quit)
+            s.type("quit");
+        else
+            s.signal(SIGINT);
+        EXPECT_EQ(s.wait_exit(2500), 128 + SIGINT) << s.err();
+        EXPECT_NE(s.err().find("The router may also have reset the counters of 10.1.0.2 (072101)"),
+                  std::string::npos)
+            << s.err();
+        EXPECT_NE(s.out().find(charge_line(0, false)), std::string::npos) << s.out();
+    }
+}
+
+// An interrupt while only the plain read of a line target is out ends at
+// once, and no line target is said to be reset: the read clears nothing.
+TEST_F(TermCounters, SlowInterruptDuringAPlainReadNamesNoLineTarget)
+{
+    TERM_NETWORK_REQUIRE();
+    for (int sig : {SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sig == SIGINT ? "SIGINT" : "SIGHUP");
+        peers_.clear();
+        PeerProcess* peer = start_router(1000);
+        ASSERT_NE(peer, nullptr);
+        PtySession& s = run({"accounting", "-reset", "-ip", "10.77.0.2"});
+        ASSERT_TRUE(peer->wait_event("r1", "accounting read position=2", WALK_WAIT_MS)) << s.err();
+        s.signal(sig);
+        // The close requests take up to a second of their own.
+        EXPECT_EQ(s.wait_exit(2500), 128 + sig) << s.err();
+        int reset = 0;
+        check_nothing_lost(peer, s.out(), false, &reset);
+        EXPECT_EQ(reset, 2);
+        for (const std::string& e : peer->events("r1"))
+            EXPECT_EQ(e.find("accounting reset position=2"), std::string::npos)
+                << "the run waited for the plain read and went on";
+        EXPECT_EQ(s.err().find("may also have reset"), std::string::npos) << s.err();
+        EXPECT_EQ(s.err().find("Waiting for"), std::string::npos) << s.err();
+    }
+}
+
+// A router that goes silent: whether a line target is named as possibly
+// reset follows what the router was last sent, a reset or a plain read.
+TEST_F(TermCounters, SlowSilentRouterNamesOnlyALineTargetWhoseResetWentOut)
+{
+    TERM_NETWORK_REQUIRE();
+    for (int after : {20, 21, 22, 23}) {
+        SCOPED_TRACE("silent after " + std::to_string(after));
+        peers_.clear();
+        PeerProcess* peer = start_router(0, {"silent-after " + std::to_string(after)});
+        ASSERT_NE(peer, nullptr);
+        PtySession& s = run({"accounting", "-reset", "-ip", "10.77.0.2"});
+        EXPECT_EQ(s.wait_exit(WALK_WAIT_MS), 1) << s.err();
+        bool last_was_reset = false;
+        for (const std::string& e : peer->events("r1")) {
+            if (e.find("silent: ") != std::string::npos)
+                break;
+            if (e.find("accounting reset position=") != std::string::npos)
+                last_was_reset = true;
+            else if (e.find("accounting read position=") != std::string::npos)
+                last_was_reset = false;
+        }
+        // The request the router kept silent on is the one after the last it
+        // handled: a reset follows a plain read, a plain read a reset.
+        const bool silent_on_reset = !last_was_reset;
+        EXPECT_EQ(s.err().find("may also have reset") != std::string::npos, silent_on_reset)
+            << s.err();
+        int reset = 0;
+        check_nothing_lost(peer, s.out(), false, &reset);
+    }
+}
+
+// The terminal goes away (an ssh session that drops): standard output and
+// standard error with it. The counters the router cleared go to a file of
+// the user's own beside the emergency copy.
+TEST_F(TermCounters, SlowHangUpKeepsTheClearedCountersInAFile)
+{
+    TERM_NETWORK_REQUIRE();
+    // The test process has a /tmp of its own (private_tmp.cpp).
+    PeerProcess* peer = start_router(300);
+    ASSERT_NE(peer, nullptr);
+    PtySession& s = run_argv({"/bin/sh", "-c",
+                              std::string("exec '") + TERM_PROGRAM +
+                                  "' accounting -reset -ip 10.77.0.2 >/dev/tty 2>/dev/tty"});
+    if (!wait_resets(peer, 4)) {
+        for (const std::string& e : peer->events("r1"))
+            ADD_FAILURE() << e;
+        FAIL() << s.tty() << s.err() << s.out();
+    }
+    s.hang_up();
+    EXPECT_EQ(s.wait_exit(TERM_WAIT_MS), 128 + SIGHUP);
+    struct stat info {};
+    ASSERT_EQ(stat("/tmp/save.acc", &info), 0) << "no file of the counters";
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    const std::string saved = term_read_file("/tmp/save.acc");
+    int reset = 0;
+    check_nothing_lost(peer, saved, false, &reset);
+    EXPECT_EQ(reset, 4);
+    for (int i = 0; i < reset; ++i)
+        EXPECT_NE(saved.find(charge_line(i, false)), std::string::npos) << saved;
+}
+
 // A router that stops answering after some resets ends the walk as a
 // failure: the counters it had cleared are still shown.
 TEST_F(TermCounters, SlowRouterThatStopsAnsweringHalfWayLosesNoCounter)

@@ -59,12 +59,12 @@ TEST_F(TermFiles, FifoNamedWithFIsRefusedAtOnce)
     } cases[] = {
         {{"rov", "-f", fifo},
          "Output directed to " + fifo + "\nError: can not write file " + fifo +
-             ": No such device\n"},
+             ": it is a FIFO, not a regular file\n"},
         {{"accounting", "-ip", "10.77.0.2", "-f", fifo},
          "Output directed to " + fifo + "\nError: can not write file " + fifo +
-             ": No such device\n"},
+             ": it is a FIFO, not a regular file\n"},
         {{"saveconfig", "-f", fifo, "-ip", "10.77.0.2"},
-         "Error: can not write file " + fifo + ": No such device\n"},
+         "Error: can not write file " + fifo + ": it is a FIFO, not a regular file\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0]);

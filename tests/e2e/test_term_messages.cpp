@@ -4,6 +4,7 @@
 // write made needless is withdrawn; a router that gave up waiting for the
 // password is said to have done so.
 #include "test_term_fixture.h"
+#include "test_socket.h"
 
 #include <sys/stat.h>
 #include <cctype>
@@ -18,6 +19,96 @@ constexpr int CODE_OPEN = 0x1001;
 constexpr int CODE_PUT_ENTRY = 0x1017;
 
 class TermMessages : public TermE2E {};
+
+// A forged scan answer names a router at an address this host cannot
+// reach: choosing it says why in the user's terms, never "Internal error".
+TEST_F(TermMessages, ForgedRouterFromTheListIsNoInternalError)
+{
+    TERM_NETWORK_REQUIRE();
+    TestSocket forger(net(), net().router(1));
+    ASSERT_TRUE(forger.ok()) << forger.error();
+    for (bool german : {false, true}) {
+        SCOPED_TRACE(german ? "German" : "English");
+        PtySession& s = run({"accounting"}, german);
+        TestDatagram scan;
+        ASSERT_TRUE(forger.receive(&scan, TERM_WAIT_MS));
+        ASSERT_EQ(test_frame_code(scan.bytes), 0xF031);
+        // Status, hardware address, the router's address 198.51.100.7 (on
+        // no network of the workstation), no holder.
+        ASSERT_TRUE(forger.send_to(scan.from, test_frame(0x3031, 0,
+                                                         {0, 0, 0x00, 0xA0, 0xF9, 0x09, 0x09, 0x09,
+                                                          198, 51, 100, 7, 0, 0, 0, 0})));
+        ASSERT_TRUE(
+            s.wait_for(PtySession::ERR, german ? "( 1 - 1 ) --> " : "( 1 - 1 ) --> ", TERM_WAIT_MS))
+            << s.err();
+        s.type("1");
+        EXPECT_EQ(s.wait_exit(TERM_WAIT_MS), 1) << s.err();
+        EXPECT_NE(s.err().find(german ? "Fehler: der Router ist nicht erreichbar: "
+                                      : "Error: the router cannot be reached: "),
+                  std::string::npos)
+            << s.err();
+        EXPECT_EQ(s.err().find("Internal error"), std::string::npos) << s.err();
+        EXPECT_EQ(s.err().find("augetreten"), std::string::npos) << s.err();
+        forger.drain();
+    }
+}
+
+// Every way a report cannot be written, and a router named with -ip that is
+// no address, gives the system's reason in the user's terms, and the run
+// fails.
+TEST_F(TermMessages, ReportsThatCannotBeWrittenGiveTheReason)
+{
+    TERM_NETWORK_REQUIRE();
+    SimRouter r = router(1);
+    // Enough line targets that the report fills more than one buffer.
+    for (int i = 0; i < 30; ++i)
+        r.lines.push_back(term_x75_line(i, "10.1.0." + std::to_string(i + 1), "0721"));
+    PeerProcess* peer = start_peer(1, {r});
+    ASSERT_NE(peer, nullptr);
+    ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+    const std::string program = std::string("'") + TERM_PROGRAM + "' ";
+    const struct {
+        std::string shell;
+        bool german;
+        std::string error;  // stands in standard error, before `then` when that is not empty
+        std::string then;
+    } cases[] = {
+        {"accounting -ip 10.77.0.2 > /dev/full", false,
+         "Error: can not write file /dev/stdout: No space left on device\n", ""},
+        {"accounting -reset -ip 10.77.0.2 > /dev/full", true,
+         "Fehler: Datei /dev/stdout kann nicht geschrieben werden: No space left on device\n",
+         "Die Werte, die nicht geschrieben werden konnten, folgen:\n"},
+        {"accounting -reset -ip 10.77.0.2 >&-", false,
+         "Error: can not write file /dev/stdout: Bad file descriptor\n",
+         "The values that could not be written follow:\n"},
+        {"rov -f /dev/null", false,
+         "Error: can not write file /dev/null: it is a device, not a regular file\n", ""},
+        {"rov -f fifo", false, "Error: can not write file fifo: it is a FIFO, not a regular file\n",
+         ""},
+        {"saveconfig -f /dev/null -ip 10.77.0.2", true,
+         "Fehler: Datei /dev/null kann nicht geschrieben werden: es ist ein Geraet, keine "
+         "regulaere Datei\n",
+         ""},
+        {"accounting -ip no.such.host", false,
+         "Error: the router name no.such.host does not resolve to an address\n", ""},
+        {"accounting -ip no.such.host", true,
+         "Fehler: der Routername no.such.host laesst sich nicht in eine Adresse aufloesen\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shell);
+        PtySession& s = run_argv({"/bin/sh", "-c", "exec " + program + c.shell}, c.german);
+        EXPECT_EQ(s.wait_exit(TERM_WAIT_MS), 1) << s.err();
+        const std::string err = s.err();
+        const size_t at = err.find(c.error);
+        EXPECT_NE(at, std::string::npos) << err;
+        if (!c.then.empty()) {
+            EXPECT_NE(err.find(c.then), std::string::npos) << err;
+            EXPECT_LT(at, err.find(c.then)) << err;
+        }
+        EXPECT_EQ(err.find("No such device"), std::string::npos) << err;
+        EXPECT_EQ(err.find("has not been configured"), std::string::npos) << err;
+    }
+}
 
 // linetarget with a file that cannot be loaded says so, naming the file,
 // before anything is asked of the router.

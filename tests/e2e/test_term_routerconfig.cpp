@@ -271,6 +271,13 @@ TEST_F(TermRouterconfig, LineTargetLeftOutOfTheImageIsNamedAndNothingIsSentWitho
                    "cannot be written into the firmware and will be lost:\n"
                    "  2: 10.1.1.2 556 ("));
         EXPECT_EQ(s.err().find("10.1.1.1 555 ("), std::string::npos) << "only the one left out";
+        // The line of "qorvel.pro" that would keep it, as accounting and
+        // saveconfig give it.
+        const std::string definition =
+            "  2:x75_1 base=x75 blocksize=1000 addr_a=3 addr_b=1 modulo=8 windowsize=7\n";
+        ASSERT_TRUE(expect(")\n  to define it, add this line to " + path("qorvel.pro") + ":\n" +
+                           definition))
+            << s.err();
         ask(SAVE, "y");
         ask("Download without these line targets (y/n) [n] --> ", answer);
         EXPECT_EQ(s.wait_exit(TERM_WAIT_MS), 0) << s.err();
@@ -278,6 +285,14 @@ TEST_F(TermRouterconfig, LineTargetLeftOutOfTheImageIsNamedAndNothingIsSentWitho
         ASSERT_TRUE(peer->wait_event("r1", "closed"));
         for (int code : {CODE_ROUTER_DATA, CODE_SET_PASSWORD, CODE_RESET, CODE_FW_REQUEST})
             EXPECT_TRUE(peer->datagrams(PeerLogLine::RX, code).empty()) << std::hex << code;
+        // "qorvel.add" is written when the tables are read, with its notice.
+        EXPECT_NE(s.err().find("Router contains unknown protocols, the\ndefinitions of which have "
+                               "been saved in\nqorvel.add.\n"),
+                  std::string::npos)
+            << s.err();
+        EXPECT_NE(term_read_file(path("qorvel.add")).find(definition.substr(2)), std::string::npos)
+            << term_read_file(path("qorvel.add"));
+        std::remove(path("qorvel.add").c_str());
     }
 }
 
@@ -537,26 +552,70 @@ TEST_F(TermRouterconfig, HostileImageNamesAreListedEscaped)
         EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7f)) << "byte " << int(c) << " reached it";
 }
 
-TEST_F(TermRouterconfig, DownloadThatCannotStartEndsWithStatus1AndLeavesTheRouter)
+// An image that cannot be used is refused before anything is sent, with its
+// reason. The image is a good one when the versions are listed and is
+// replaced before the save's yes, so each case meets the download itself.
+TEST_F(TermRouterconfig, SlowDownloadThatCannotStartSaysWhyAndLeavesTheRouter)
 {
     TERM_NETWORK_REQUIRE();
+    const std::string image = dir_ + "/fw_dss1.3.00";
+    auto replace = [&image](const std::string& shell) {
+        return system(("rm -rf '" + image + "' && " + shell).c_str()) == 0;
+    };
+    const struct {
+        const char* name;
+        std::string shell;  // makes what stands at the image's name
+        const char* reason;
+    } cases[] = {
+        {"missing", "true", ": No such file or directory"},
+        {"too large", "truncate -s 40M '" + image + "'",
+         ": it is too large; a download can carry at most 32767499 bytes"},
+        {"FIFO", "mkfifo '" + image + "'", ": it is a FIFO, not a regular file"},
+        {"directory", "mkdir '" + image + "'", ": Is a directory"},
+        {"loop of links", "ln -s fw_dss1.3.00 '" + image + "'",
+         ": Too many levels of symbolic links"},
+        {"link to a device", "ln -s /dev/zero '" + image + "'",
+         ": it is a device, not a regular file"},
+        {"too small", "head -c 1000 /dev/zero > '" + image + "'",
+         ": it is smaller than the 393216 bytes of a firmware image"},
+        {"no marker", "", ": it is not a firmware image (its marker is missing)"},
+    };
     images(0, {"1.00"});
     images(1, {"2.10"});
-    FirmwareFixtureLayout broken;
-    broken.marker = false;
-    ASSERT_NE(firmware_fixture_write(dir_, 1, "3.00", broken), "");
-    PeerProcess* peer = start_peer(1, {configured_router()});
-    ASSERT_NE(peer, nullptr);
-    PtySession& s = start();
-    new_firmware_saved();
-    EXPECT_EQ(s.wait_exit(TERM_WAIT_MS), 1) << s.err();
-    EXPECT_EQ(s.err().substr(seen_), "Starting firmware download\nError: firmware download from " +
-                                         dir_ + "/fw_dss1.3.00 can not be started\n");
-    ASSERT_TRUE(peer->wait_event("r1", "closed")) << "the router is let go";
-    EXPECT_TRUE(peer->datagrams(PeerLogLine::RX, CODE_RESET).empty());
-    SimRouter now;
-    ASSERT_TRUE(final_state(peer, &now)) << peer->error();
-    EXPECT_EQ(now.lines.size(), 2u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        peers_.clear();
+        ASSERT_TRUE(replace("true"));
+        images(1, {"3.00"});
+        PeerProcess* peer = start_peer(1, {configured_router()});
+        ASSERT_NE(peer, nullptr);
+        PtySession& s = start();
+        keep_addresses();
+        ask(MODE_ALL, "");
+        ask(CHANGE_FW, "y");
+        ask("New firmware  (1-2)     --> ", "2");
+        ask(CHANGE_PW, "n");
+        ask(EXCLUSIVE, "n");
+        ASSERT_TRUE(expect(SAVE));
+        if (c.shell.empty()) {
+            FirmwareFixtureLayout broken;
+            broken.marker = false;
+            ASSERT_NE(firmware_fixture_write(dir_, 1, "3.00", broken), "");
+        } else {
+            ASSERT_TRUE(replace(c.shell));
+        }
+        ASSERT_TRUE(s.type("y"));
+        EXPECT_EQ(s.wait_exit(TERM_WAIT_MS), 1) << s.err();
+        EXPECT_EQ(s.err().substr(seen_),
+                  "Starting firmware download\nError: firmware download from " + image +
+                      " can not be started" + c.reason + "\n");
+        ASSERT_TRUE(peer->wait_event("r1", "closed")) << "the router is let go";
+        EXPECT_TRUE(peer->datagrams(PeerLogLine::RX, CODE_RESET).empty());
+        SimRouter now;
+        ASSERT_TRUE(final_state(peer, &now)) << peer->error();
+        EXPECT_EQ(now.lines.size(), 2u);
+    }
+    ASSERT_TRUE(replace("true"));
 }
 
 // ---------------------------------------------------------------- slow ---

@@ -387,6 +387,26 @@ TEST_F(TermTables, LinetargetRefusesADefaultRuleThatHasNoRoom)
     EXPECT_TRUE(peer.datagrams(PeerLogLine::RX, CODE_PUT_ENTRY).empty());
 }
 
+// A router that holds 64 rules and no default rule: its saved file holds
+// them and the accept-all that stands for what it does on its own, and
+// written back into it changes nothing.
+TEST_F(TermTables, AFullFilterTableSavedLoadsBackAndWritesNothing)
+{
+    TERM_NETWORK_REQUIRE();
+    SimRouter r = router(1);
+    for (int i = 0; i < 64; ++i)
+        r.filters.push_back(sim_filter(i, "0.0.0.0", "0.0.0.0", "255.255.255.0",
+                                       "10.4." + std::to_string(i) + ".0", 6, 0, 21));
+    PeerProcess* peer = start_peer(1, {r});
+    ASSERT_NE(peer, nullptr);
+    PtySession& save = run({"saveconfig", "-f", path("full.cfg"), "-ip", "10.77.0.2"});
+    ASSERT_EQ(save.wait_exit(30000), 0) << save.err();
+    PtySession& load = run({"linetarget", "-f", path("full.cfg"), "-ip", "10.77.0.2"});
+    EXPECT_EQ(load.wait_exit(30000), 0) << load.err();
+    EXPECT_EQ(load.err(), "");
+    EXPECT_TRUE(peer->datagrams(PeerLogLine::RX, CODE_PUT_ENTRY).empty());
+}
+
 // A configuration file that another user may have laid where others may
 // write (as "/tmp/save.cfg" is) is not loaded into the router: its routes,
 // filters and passwords would be that user's. The same file of this user's

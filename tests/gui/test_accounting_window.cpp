@@ -6,6 +6,8 @@
 #include <Xm/FileSB.h>
 #include <Xm/Text.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -19,6 +21,7 @@
 #include "line_monitor.h"
 #include "line_target_dialog.h"
 #include "list.h"
+#include "main_window.h"
 #include "monitor_fixture.h"
 #include "myutil.h"
 #include "toolkit.h"
@@ -31,6 +34,7 @@ constexpr int LINEMON_STOP_REQUEST = 0x1016;
 constexpr int PUT_ENTRY_REQUEST = 0x1017;
 constexpr int NO_ACK_WAIT_MS =
     60000;  // seven tries, the back-off growing to 12 s: given up at 52 s
+constexpr int BROKEN_WALK_MS = 120000;  // a reset asked again, then the silence given up
 
 // Counters as the router keeps them: charge, calls out, calls in, packets
 // out, packets in, bytes out, bytes in.
@@ -475,6 +479,179 @@ TEST_F(AccountingWindowTest, LostResetReplyShowsTheLowerBoundMarked)
     choose_file(file);
     EXPECT_EQ(file_text(file), shown);
     std::remove(file.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// The window manager's close as it arrives: a client message on the shell.
+void send_delete_window()
+{
+    Display* display = XtDisplay(XmVANTERO);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = XtWindow(XmVANTERO);
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, XtWindow(XmVANTERO), False, NoEventMask, &event);
+    XFlush(display);
+}
+
+// A program that ended where it should have asked would leave the test
+// with status 0, as if it had passed: while a test holds this, an exit
+// fails the process.
+class NoQuitExpected {
+public:
+    NoQuitExpected()
+    {
+        static const bool registered = std::atexit(ended) == 0;
+        (void)registered;
+        armed() = true;
+    }
+    ~NoQuitExpected() { armed() = false; }
+    NoQuitExpected(const NoQuitExpected&) = delete;
+    NoQuitExpected& operator=(const NoQuitExpected&) = delete;
+
+private:
+    static bool& armed()
+    {
+        static bool on = false;
+        return on;
+    }
+    static void ended()
+    {
+        if (!armed())
+            return;
+        std::fputs("the program ended where it should have asked\n", stderr);
+        std::_Exit(97);
+    }
+};
+
+bool quit_question_up()
+{
+    Widget form = XtNameToWidget(XmVANTERO, "*QuitDialog");
+    return form != nullptr && XtIsManaged(form);
+}
+
+// Counters the router has reset are only on the window until saved: Quit
+// and the window manager's close ask first, and every answer but Quit
+// Anyway (and a save that wrote them) keeps the program and the counters.
+TEST_F(AccountingWindowTest, QuitWithResetCountersNotSavedAsksFirst)
+{
+    NoQuitExpected no_quit;
+    ASSERT_NO_FATAL_FAILURE(read_then_reset());
+    press(t()->AccountingClose);
+    const std::string read = three_read();
+
+    MainCB(nullptr, action_data(MAIN_ACTION_QUIT), nullptr);
+    ASSERT_TRUE(quit_question_up()) << "File Quit asks";
+    EXPECT_EQ(title("*QuitDialog"), "Quit");
+    EXPECT_EQ(label("*QuitDialog.QuitDialogSave"), "Save");
+    EXPECT_EQ(label("*QuitDialog.QuitDialogQuit"), "Quit Anyway");
+    EXPECT_EQ(label("*QuitDialog.QuitDialogCancel"), "Cancel");
+    Widget cancel = nullptr;
+    XtVaGetValues(find("*QuitDialog"), XmNdefaultButton, &cancel, nullptr);
+    EXPECT_EQ(cancel, find("*QuitDialog.QuitDialogCancel")) << "Return keeps the program";
+    EXPECT_EQ(helpfunc_main_window_closable(), 0) << "the question waits for its answer";
+    press(find("*QuitDialog.QuitDialogCancel"));
+    EXPECT_FALSE(quit_question_up());
+
+    // The window manager's close asks the same question.
+    send_delete_window();
+    ASSERT_TRUE(pump_until(quit_question_up)) << "the window manager's close asks";
+
+    // Save, and the file dialog cancelled: nothing was written, the program
+    // stays and asks again.
+    press(find("*QuitDialog.QuitDialogSave"));
+    EXPECT_FALSE(quit_question_up());
+    ASSERT_TRUE(is_managed("*FileDialog"));
+    Widget selection = XmFileSelectionBoxGetChild(t()->FileDialog, XmDIALOG_TEXT);
+    EXPECT_EQ(text_of(selection), gui_data_dir() + "/10.77.0.2.acc");
+    XtCallCallbacks(t()->FileDialog, XmNcancelCallback, nullptr);
+    EXPECT_FALSE(is_managed("*FileDialog"));
+    MainCB(nullptr, action_data(MAIN_ACTION_QUIT), nullptr);
+    ASSERT_TRUE(quit_question_up()) << "still not saved";
+
+    // Save to a file that cannot be written: the message, and the program
+    // stays with the counters.
+    press(find("*QuitDialog.QuitDialogSave"));
+    choose_file(gui_data_dir() + "/no-such-folder/counters.acc");
+    ASSERT_TRUE(is_managed("*ErrorDialog"));
+    helpfunc_popdown(Dialog::ErrorDialog);
+    EXPECT_EQ(text_of(t()->AccountingText), read);
+    MainCB(nullptr, action_data(MAIN_ACTION_QUIT), nullptr);
+    EXPECT_TRUE(quit_question_up()) << "the failed save wrote nothing";
+    press(find("*QuitDialog.QuitDialogCancel"));
+
+    // A save made from the window itself is no request to quit.
+    const std::string file = gui_data_dir() + "/counters.acc";
+    press(find("*AccountingFileMenu.AcountingSave"));
+    choose_file(file);
+    EXPECT_EQ(file_text(file), read);
+    std::remove(file.c_str());
+    EXPECT_FALSE(quit_question_up());
+}
+
+// A read and reset broken off because the router vanished: a line target
+// that the router may have reset twice before it went holds a lower bound,
+// marked so on the window and in the saved file, as a walk that ended
+// marks it.
+TEST_F(AccountingWindowTest, BrokenOffReadAndResetKeepsTheLowerBoundsMarked)
+{
+    EmergencyFileLock lock;
+    ASSERT_TRUE(start_back_end());
+    // The first line target's reset replies are lost and the router handles
+    // the request asked again as a new one; then it falls silent at the
+    // third line target (fourteen requests answered: the open, four entry
+    // reads, three plain readings, two exchanges and three resets of the
+    // first line target, one of the second).
+    PeerProcess* peer =
+        three_line_router({"repeat process", "lose-reply 5 0x1012", "silent-after 14"});
+    ASSERT_NE(peer, nullptr);
+    ASSERT_TRUE(open_router("10.77.0.2"));
+    press(t()->Accounting);
+    ASSERT_TRUE(pump_until(reading_over));
+    press(t()->AccountingReset);
+    ASSERT_TRUE(pump_until([] { return is_managed("*ErrorDialog"); }, BROKEN_WALK_MS));
+    ASSERT_TRUE(pump_until([] { return is_managed("*AccountingDialog"); }));
+
+    std::string first = block("10.1.1.1", "111", LARGE);
+    first.insert(first.find("\n\n") + 2,
+                 "At Least These Counts (The Router May Have Reset Them Twice):\n");
+    const std::string shown = first + block("10.1.1.2", "222", SMALL);
+    EXPECT_EQ(text_of(t()->AccountingText), shown);
+
+    helpfunc_popdown(Dialog::ErrorDialog);
+    const std::string file = gui_data_dir() + "/counters.acc";
+    press(find("*AccountingFileMenu.AcountingSave"));
+    choose_file(file);
+    EXPECT_EQ(file_text(file), shown);
+    std::remove(file.c_str());
+}
+
+// While a read and reset runs its counters are not on the window yet: the
+// question comes, but offers Save only once they are there.
+TEST_F(AccountingWindowTest, QuitDuringAReadAndResetOffersSaveOnceTheCountersAreShown)
+{
+    NoQuitExpected no_quit;
+    ASSERT_TRUE(start_back_end());
+    ASSERT_NE(three_line_router({"delay 300"}), nullptr);
+    ASSERT_TRUE(open_router("10.77.0.2"));
+    press(t()->Accounting);
+    ASSERT_TRUE(pump_until(reading_over));
+    press(t()->AccountingReset);
+    ASSERT_EQ(action_running, 1);
+    MainCB(nullptr, action_data(MAIN_ACTION_QUIT), nullptr);
+    ASSERT_TRUE(quit_question_up());
+    EXPECT_FALSE(is_sensitive("*QuitDialog.QuitDialogSave")) << "nothing to save yet";
+    ASSERT_TRUE(pump_until(reading_over));
+    EXPECT_TRUE(is_sensitive("*QuitDialog.QuitDialogSave"));
+    EXPECT_TRUE(quit_question_up()) << "the question stays for its answer";
+    EXPECT_EQ(text_of(t()->AccountingText), three_read());
+    press(find("*QuitDialog.QuitDialogCancel"));
 }
 
 }  // namespace

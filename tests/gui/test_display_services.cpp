@@ -4,6 +4,7 @@
 // notice, the validation messages and the busy cursor.
 #include <gtest/gtest.h>
 
+#include <X11/XKBlib.h>
 #include <Xm/DialogS.h>
 #include <Xm/Form.h>
 #include <Xm/TextF.h>
@@ -15,6 +16,7 @@
 #include "dialog_registry.h"
 #include "display_services.h"
 #include "globals.h"
+#include "help_window.h"
 #include "gui_fixture.h"
 #include "message_tables.h"
 #include "myutil.h"
@@ -23,7 +25,10 @@
 
 namespace {
 
-class DisplayServicesTest : public GuiTest {};
+class DisplayServicesTest : public GuiTest {
+protected:
+    [[noreturn]] static void close_over_a_waiting_dialog();
+};
 
 TEST_F(DisplayServicesTest, EveryDialogIsBuiltOnceWithTheRegistrysShape)
 {
@@ -170,25 +175,45 @@ TEST_F(DisplayServicesTest, PopdownOfADialogNeverBuiltDoesNothing)
     EXPECT_EQ(XmVANTEROWidgets->Filter2Dialog, nullptr);
 }
 
-TEST_F(DisplayServicesTest, WindowManagerCloseIsHeldFromAnyPopupUntilAMainDialogCloses)
+// The close asks the screen, not a mark left by an earlier popup: a dialog
+// that waits for the user holds it while it is up, and no dialog holds it
+// once it is gone, the password prompt, the help window and the error box
+// included. Messages (the busy notice, the error boxes) and the modeless
+// windows never hold it.
+TEST_F(DisplayServicesTest, WindowManagerCloseIsHeldExactlyWhileADialogWaitsForTheUser)
 {
-    EXPECT_EQ(helpfunc_main_window_closable(), 1);
-    helpfunc_popup(Dialog::PWDialog);
-    EXPECT_EQ(helpfunc_main_window_closable(), 0);
-    helpfunc_popdown(Dialog::PWDialog);
-    EXPECT_EQ(helpfunc_main_window_closable(), 0) << "the prompt does not release it";
-    helpfunc_popup(Dialog::RouteDialog);
-    helpfunc_popdown(Dialog::RouteDialog);
-    EXPECT_EQ(helpfunc_main_window_closable(), 0);
-    for (Dialog d : {Dialog::ConfigDialog, Dialog::RConfigDialog, Dialog::AccountingDialog,
-                     Dialog::RouterDialog, Dialog::LineMonDialog}) {
-        helpfunc_popup(d);
-        EXPECT_EQ(helpfunc_main_window_closable(), 0) << dialog_name(d);
-        helpfunc_popdown(d);
-        EXPECT_EQ(helpfunc_main_window_closable(), 1) << dialog_name(d);
+    const struct {
+        Dialog dialog;
+        bool waits;
+    } cases[] = {
+        {Dialog::PWDialog, true},       {Dialog::ConfigDialog, true},
+        {Dialog::RouteDialog, true},    {Dialog::Route2Dialog, true},
+        {Dialog::RConfigDialog, true},  {Dialog::AccountingDialog, true},
+        {Dialog::RouterDialog, true},   {Dialog::LineMonDialog, true},
+        {Dialog::QuestionDialog, true}, {Dialog::Question2Dialog, true},
+        {Dialog::InputPWDialog, true},  {Dialog::FileDialog, true},
+        {Dialog::ScanDialog, false},    {Dialog::ErrorDialog, false},
+        {Dialog::Error2Dialog, false},  {Dialog::AboutDialog, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(helpfunc_main_window_closable(), 1) << "before " << dialog_name(c.dialog);
+        helpfunc_popup(c.dialog);
+        EXPECT_EQ(helpfunc_main_window_closable(), c.waits ? 0 : 1) << dialog_name(c.dialog);
+        helpfunc_popdown(c.dialog);
+        EXPECT_EQ(helpfunc_main_window_closable(), 1) << "after " << dialog_name(c.dialog);
     }
-    // The error box goes around the popup service and holds nothing.
+    helpfunc_popup_help(Dialog::MainWindow);
+    EXPECT_EQ(helpfunc_main_window_closable(), 1) << "the help window";
+    helpfunc_popdown(Dialog::HelpDialog);
     helpfunc_error_popup("x", 0, 1);
+    EXPECT_EQ(helpfunc_main_window_closable(), 1) << "the error box";
+
+    // A dialog over another: held until the last one that waits is gone.
+    helpfunc_popup(Dialog::RouteDialog);
+    helpfunc_popup(Dialog::Route2Dialog);
+    helpfunc_popdown(Dialog::Route2Dialog);
+    EXPECT_EQ(helpfunc_main_window_closable(), 0) << "the route table is still up";
+    helpfunc_popdown(Dialog::RouteDialog);
     EXPECT_EQ(helpfunc_main_window_closable(), 1);
 }
 
@@ -231,6 +256,111 @@ TEST_F(DisplayServicesTest, WindowManagerCloseQuits)
             std::exit(3);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// After registration with a password the main window ignored the close for
+// good: the prompt, the error box and the help window had each been up once.
+TEST_F(DisplayServicesTest, WindowManagerCloseQuitsOnceTheDialogsThatWereUpAreGone)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            helpfunc_popup(Dialog::PWDialog);
+            helpfunc_popdown(Dialog::PWDialog);
+            helpfunc_popup_help(Dialog::MainWindow);
+            helpfunc_popdown(Dialog::HelpDialog);
+            helpfunc_popup(Dialog::Question2Dialog);
+            helpfunc_popdown(Dialog::Question2Dialog);
+            send_delete_window();
+            pump_until([] { return false; }, 3000);
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A message waits for nothing: the close quits over it, as Quit would.
+TEST_F(DisplayServicesTest, WindowManagerCloseQuitsOverAMessage)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            helpfunc_scan_popup("busy", 0, 1);
+            helpfunc_error_popup("a message", 0, 1);
+            send_delete_window();
+            pump_until([] { return false; }, 3000);
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// The stacking order of the root's children, bottom first: where a shell's
+// window stands (-1: not there).
+int stacking_place(Widget form)
+{
+    Display* display = XtDisplay(XmVANTERO);
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    int place = -1;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i)
+            if (children[i] == XtWindow(form))
+                place = static_cast<int>(i);
+        XFree(children);
+    }
+    return place;
+}
+
+// The refused close, in the process of the death test: exits 3 when the
+// bell rang and the dialog came to the front, with another code for what
+// went wrong.
+void DisplayServicesTest::close_over_a_waiting_dialog()
+{
+    Display* display = XtDisplay(XmVANTERO);
+    Display* listener = XOpenDisplay(DisplayString(display));
+    int xkb_event = 0, xkb_error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+    if (listener == nullptr ||
+        !XkbQueryExtension(listener, nullptr, &xkb_event, &xkb_error, &major, &minor) ||
+        !XkbSelectEvents(listener, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask))
+        std::exit(5);
+    XSync(listener, False);
+
+    helpfunc_popup(Dialog::RouteDialog);
+    Widget shell = XtParent(XmVANTEROWidgets->RouteDialog);
+    pump_until([&] { return XtIsRealized(shell) && stacking_place(shell) >= 0; });
+    XLowerWindow(display, XtWindow(shell));
+    XSync(display, False);
+    if (stacking_place(shell) > stacking_place(XmVANTERO))
+        std::exit(6);  // not behind the main window: nothing to show
+
+    send_delete_window();
+    bool rang = false;
+    pump_until(
+        [&] {
+            while (XPending(listener) > 0) {
+                XEvent event{};
+                XNextEvent(listener, &event);
+                if (event.type == xkb_event)
+                    rang = true;
+            }
+            return rang && stacking_place(shell) > stacking_place(XmVANTERO);
+        },
+        3000);
+    if (!rang)
+        std::exit(7);
+    if (stacking_place(shell) < stacking_place(XmVANTERO))
+        std::exit(8);
+    std::exit(3);
+}
+
+// A close refused while a dialog waits is seen and heard: the bell rings
+// (another client of the server is told of it), and the dialog that holds
+// the main window comes out from behind it. Run in a process of its own: a
+// close that quits ends it with 0.
+TEST_F(DisplayServicesTest, WindowManagerCloseOverAWaitingDialogRingsAndRaisesIt)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(close_over_a_waiting_dialog(), ::testing::ExitedWithCode(3), "");
 }
 
 TEST_F(DisplayServicesTest, ErrorBoxPlacesTitlesAndClosesOnOk)

@@ -365,11 +365,12 @@ TEST_F(DownloadTest, DownloadsThatMustNotStart)
     PeerProcess* peer = settings_of(held_router());
     ASSERT_NE(peer, nullptr);
 
-    // A version whose image has gone meanwhile.
+    // A version whose image has gone meanwhile: named, with the reason.
     type(w()->RVersionText, "9.99");
     press(RCONFIG_ACTION_OK);
     ASSERT_TRUE(error_shown());
-    EXPECT_EQ(error_text(), "Cannot Find Firmware File");
+    EXPECT_EQ(error_text(), "Firmware File " + gui_data_dir() +
+                                "/fw_dss1.9.99 Cannot Be Used:\nNo such file or directory");
     close_error();
 
     // An image the patcher refuses.
@@ -379,7 +380,9 @@ TEST_F(DownloadTest, DownloadsThatMustNotStart)
     type(w()->RVersionText, "4.00");
     press(RCONFIG_ACTION_OK);
     ASSERT_TRUE(error_shown());
-    EXPECT_EQ(error_text(), "Corrupted Firmware File");
+    EXPECT_EQ(error_text(), "Firmware File " + gui_data_dir() +
+                                "/fw_dss1.4.00 Cannot Be Used:\nIt Is Not A Firmware Image (Its "
+                                "Marker Is Missing)");
 
     EXPECT_FALSE(is_managed("*ScanDialog"));
     EXPECT_TRUE(is_managed("*RConfigDialog"));
@@ -470,6 +473,45 @@ TEST_F(DownloadTest, LineTargetTheImageCannotCarryIsNamedAndTheUserDecides)
     EXPECT_EQ(now.firmware, "3.00");
     ASSERT_EQ(now.lines.size(), 1u);
     EXPECT_EQ(now.lines[0].host, "10.1.1.1");
+}
+
+// The question names the line target with all its protocol parameters, a
+// line long enough to carry the dialog off a screen of 1280 pixels: the line
+// is broken instead, and the question stands wholly on the screen where the
+// resources place it, every word still there.
+TEST_F(DownloadTest, QuestionOfALineTargetLeftOutStandsWhollyOnTheScreen)
+{
+    EmergencyFileLock lock;
+    SimRouter r = held_router();
+    SimLine odd = known_line(1, "10.100.200.222", "0301234567890");
+    odd.blocksize = 1000;  // no definition has it
+    r.lines.push_back(odd);
+    PeerProcess* peer = settings_of(r);
+    ASSERT_NE(peer, nullptr);
+    type(w()->RVersionText, "3.00");
+    press(RCONFIG_ACTION_OK);
+    ASSERT_TRUE(is_managed("*Question2Dialog"));
+    Widget form = XmVANTEROWidgets->Question2Dialog;
+    Widget shell = XtParent(form);
+    ASSERT_TRUE(pump_until([&] { return XtIsRealized(shell); }));
+    pump();
+    int x = 0, y = 0;
+    shell_position(form, &x, &y);
+    Dimension width = 0;
+    XtVaGetValues(shell, XmNwidth, &width, nullptr);
+    EXPECT_EQ(x, 625) << "where the resources place it";
+    EXPECT_LE(x + width, WidthOfScreen(XtScreen(shell)));
+    std::string words;
+    for (char c : question())
+        words += c == '\n' ? ' ' : c;
+    EXPECT_NE(words.find("2: 10.100.200.222 0301234567890 (L2 code=2 blocksize=1000 "),
+              std::string::npos)
+        << question();
+    EXPECT_NE(question().find("\nConfiguration Saved To /tmp/save.cfg\n"
+                              "Start The Firmwaredownload All The Same?"),
+              std::string::npos)
+        << question();
+    answer(QUESTION_ACTION_SUBNET_NO);
 }
 
 }  // namespace

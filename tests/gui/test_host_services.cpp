@@ -248,7 +248,6 @@ TEST_F(HostServicesTest, RouterBackWithItsOldFirmwareIsAFailedDownload)
     EXPECT_EQ(label("*ErrorDialog.ErrorDialogMessage"),
               "Error During Firmwaredownload:\nThe Router Came Back With Its Old Firmware;\n"
               "The New Firmware Was Not Loaded\n"
-              "The Router Has Been Reset And Is Now Without Configuration\n"
               "Configuration Saved To /tmp/save.cfg");
     EXPECT_EQ(loaded_hosts(SAVE_FILE), std::vector<std::string>{"10.1.1.1"});
     EXPECT_EQ(main_line_list, nullptr);

@@ -5,13 +5,16 @@
 // keyboard focus never lands on a control that cannot show it.
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <Xm/List.h>
 #include <Xm/RowColumn.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "filter_dialogs.h"
+#include "message_tables.h"
 #include "main_window.h"
 #include "line_target_fixture.h"
 #include "route_dialogs.h"
@@ -118,6 +121,129 @@ TEST_P(LayoutTest, OptionMenusInAColumnOfFieldsStartWhereTheFieldsStart)
         const int button = frame_x_in(XmOptionButtonGadget(c.menu), form);
         for (Widget field : c.fields)
             EXPECT_EQ(button, frame_x_in(field, form)) << c.dialog << ": " << XtName(field);
+    }
+}
+
+// ------------------------------------------------------- fonts and columns ---
+
+// The name of the first font of a widget's or gadget's font list.
+std::string font_name(Widget w)
+{
+    XmFontList fonts = nullptr;
+    XtVaGetValues(w, XmNfontList, &fonts, nullptr);
+    XmFontContext context = nullptr;
+    if (fonts == nullptr || !XmFontListInitFontContext(&context, fonts))
+        return "";
+    std::string name;
+    XmFontListEntry entry = XmFontListNextEntry(context);
+    XmFontType type = XmFONT_IS_FONT;
+    XtPointer font = entry != nullptr ? XmFontListEntryGetFont(entry, &type) : nullptr;
+    unsigned long atom = 0;
+    if (font != nullptr && type == XmFONT_IS_FONT &&
+        XGetFontProperty(static_cast<XFontStruct*>(font), XA_FONT, &atom)) {
+        char* text = XGetAtomName(XtDisplay(XmVANTERO), atom);
+        name = text != nullptr ? text : "";
+        XFree(text);
+    }
+    XmFontListFreeFontContext(context);
+    return name;
+}
+
+// "Operating Mode" is a field label like the others beside it: in their
+// bold font, not in the option menu's own.
+TEST_P(LayoutTest, OperatingModeLabelIsInTheFieldLabelsBoldFont)
+{
+    helpfunc_popup(Dialog::RConfigDialog);
+    const std::string field_label = font_name(XtNameToWidget(t()->RConfigDialog, "*RNameLabel"));
+    ASSERT_NE(field_label.find("-Bold-"), std::string::npos) << field_label;
+    EXPECT_EQ(font_name(XmOptionLabelGadget(t()->RISDNMode)), field_label);
+    EXPECT_EQ(helpfunc_xmstring_text([] {
+                  XmString s = nullptr;
+                  XtVaGetValues(XmOptionLabelGadget(t()->RISDNMode), XmNlabelString, &s, nullptr);
+                  return s;
+              }()),
+              GetParam() ? "Betriebsart" : "Operating Mode");
+}
+
+// The filter table's heading names each column where its values begin: the
+// heading in its proportional font, the lines of the list in a fixed one.
+TEST_P(LayoutTest, FilterHeadingsStandOverTheirColumns)
+{
+    tables(0, 0, 1);
+    helpfunc_popup(Dialog::FilterDialog);
+    pump();
+    Widget heading = XtNameToWidget(t()->FilterDialog, "*FilterListLabel");
+    Widget list = t()->FilterList;
+    XmString label = nullptr;
+    XmFontList fonts = nullptr, list_fonts = nullptr;
+    Dimension margin = 0, list_highlight = 0, list_shadow = 0, list_margin = 0;
+    XtVaGetValues(heading, XmNlabelString, &label, XmNfontList, &fonts, XmNmarginWidth, &margin,
+                  nullptr);
+    XtVaGetValues(list, XmNfontList, &list_fonts, XmNhighlightThickness, &list_highlight,
+                  XmNshadowThickness, &list_shadow, XmNlistMarginWidth, &list_margin, nullptr);
+    const std::string text = helpfunc_xmstring_text(label);
+    XmStringFree(label);
+    auto width = [](XmFontList f, const std::string& s) {
+        XmString x = XmStringCreateLocalized(const_cast<char*>(s.c_str()));
+        const int w = XmStringWidth(f, x);
+        XmStringFree(x);
+        return w;
+    };
+    const int char_width = width(list_fonts, "0123456789") / 10;
+    const int heading_x = x_in(heading, t()->FilterDialog) + margin;
+    const int line_x = x_in(list, t()->FilterDialog) + list_highlight + list_shadow + list_margin;
+    // Where each column begins in a list line: after the position, the
+    // sending and the receiving host.
+    const std::string line = list_items(list).at(0);
+    const std::string match = "10.7.0.1";
+    ASSERT_EQ(line.find(match), 8u) << line;
+    const struct {
+        const char* english;
+        const char* german;
+        int column;
+    } columns[] = {
+        {"Sending", "Sendender", 8}, {"Receiving", "Empfangender", 24}, {"Service", "Service", 40}};
+    for (const auto& c : columns) {
+        const char* word = GetParam() ? c.german : c.english;
+        const size_t at = text.find(word);
+        ASSERT_NE(at, std::string::npos) << text;
+        const int shown = heading_x + width(fonts, text.substr(0, at));
+        EXPECT_NEAR(shown, line_x + c.column * char_width, 4) << word << " in '" << text << "'";
+    }
+}
+
+// The notes the accounting window adds to the router's counters (lower
+// bounds, doubtful counters, the headings of readings not saved) fit its
+// text in both languages, with a router name of the longest the list shows:
+// the text does not scroll sideways, and a line too long is cut off.
+TEST_P(LayoutTest, AccountingNotesFitTheWindow)
+{
+    helpfunc_popup(Dialog::AccountingDialog);
+    pump();
+    Widget text = t()->AccountingText;
+    XmFontList fonts = nullptr;
+    Dimension width = 0, margin = 0, shadow = 0, highlight = 0;
+    XtVaGetValues(text, XmNfontList, &fonts, XmNwidth, &width, XmNmarginWidth, &margin,
+                  XmNshadowThickness, &shadow, XmNhighlightThickness, &highlight, nullptr);
+    const int room = width - 2 * (margin + shadow + highlight);
+    const std::string router(20, 'W');  // the widest of the list's 20 characters
+    const std::string notes[] = {
+        added_text(AddedText::CountersAtLeast),
+        added_format(AddedText::CountersDoubtful, "10.1.1.1", "0301"),
+        added_format(AddedText::CountersNotSaved, router.c_str()),
+        added_format(AddedText::CountersNewest, router.c_str()),
+    };
+    ASSERT_EQ(notes[0].find("Mindestens") != std::string::npos, GetParam()) << notes[0];
+    for (const std::string& note : notes) {
+        size_t from = 0;
+        while (from < note.size()) {
+            const size_t end = std::min(note.find('\n', from), note.size());
+            const std::string line = note.substr(from, end - from);
+            XmString shown = XmStringCreateLocalized(const_cast<char*>(line.c_str()));
+            EXPECT_LE(XmStringWidth(fonts, shown), room) << "'" << line << "'";
+            XmStringFree(shown);
+            from = end + 1;
+        }
     }
 }
 

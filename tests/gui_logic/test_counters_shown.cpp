@@ -71,7 +71,7 @@ TEST(CountersShownTest, HeadingsInGerman)
     messages_choose_language(GERMAN_REGISTER_LABEL);
     EXPECT_EQ(run({{Step::RESET, "R1", "gw"}, {Step::READ, "A2", "gw"}}),
               "Zur\xFC"
-              "ckgesetzte Z\xE4hler von gw, noch nicht gesichert:\n\nR1"
+              "ckgesetzte Z\xE4hler von gw,\nnoch nicht gesichert:\n\nR1"
               "Jetzt gelesene Z\xE4hler von gw:\n\nA2");
 }
 

@@ -295,9 +295,12 @@ TEST(DownloadMarkTest, FailureAfterTheResetLeavesTheRouterWithoutConfiguration)
         {{STARTED}, 13, RouterLeft::RESET},  // back unconfigured, then no image taken
         {{STARTED, IMAGE}, 8888, RouterLeft::RESET},
         {{STARTED, IMAGE}, 13, RouterLeft::RESET},
-        {{STARTED}, STATUS_FIRMWARE_NOT_TAKEN, RouterLeft::RESET},  // restarted on the start
-        {{STARTED, IMAGE}, STATUS_FIRMWARE_NOT_TAKEN, RouterLeft::RESET},
-        {{}, STATUS_FIRMWARE_NOT_TAKEN, RouterLeft::AS_BEFORE},  // no tables: none erased
+        // The router answered at its address after the restart: it is not
+        // without configuration, whatever became of its tables.
+        {{STARTED}, STATUS_FIRMWARE_NOT_TAKEN, RouterLeft::AS_BEFORE},
+        {{STARTED, IMAGE}, STATUS_FIRMWARE_NOT_TAKEN, RouterLeft::AS_BEFORE},
+        {{}, STATUS_FIRMWARE_NOT_TAKEN, RouterLeft::AS_BEFORE},
+        {{STARTED, IMAGE}, STATUS_FIRMWARE_NOT_TAKEN, RouterLeft::AS_BEFORE},
         {{IMAGE}, 8888, RouterLeft::AS_BEFORE},  // an image without a reset before it
         {{STARTED, IMAGE, OVER}, 8888, RouterLeft::AS_BEFORE},
     };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "list.h"
+#include "message_tables.h"
 #include "myutil.h"
 
 namespace {
@@ -109,6 +110,12 @@ TEST_F(RouterListTest, RoutersThatShareAnAddressAreFoundAndMarked)
               "10.77.0.2:\nGive One Of Them Another Address First");
     EXPECT_EQ(router_shared_address_text("10.77.0.2", {"c", "a", "b"}).substr(0, 22),
               "Routers a, b And c Ans");
+    messages_choose_language(GERMAN_REGISTER_LABEL);
+    EXPECT_EQ(router_shared_address_text("10.77.0.2", two),
+              "Die Router 00-a0-f9-00-00-01 und 00-a0-f9-00-00-02 antworten unter derselben "
+              "Adresse 10.77.0.2:\nBitte zuerst einem von ihnen eine andere Adresse geben");
+    EXPECT_EQ(router_list_shared_mark(), "  <- gleiche Adresse");
+    messages_choose_language(nullptr);
     list->ops->list_destroy(list);
 
     std::string line;

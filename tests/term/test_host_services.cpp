@@ -64,10 +64,20 @@ INSTANTIATE_TEST_SUITE_P(
                     "Fehler waehrend des Firmwaredownloads: der Router meldet sich mit seiner "
                     "alten Firmware; die neue Firmware wurde nicht geladen\n"},
         MessageCase{0, "Internal error (0)!\n", "Fehler 0 augetreten!\n"},
-        MessageCase{15, "Internal error (15)!\n", "Fehler 15 augetreten!\n"},
-        MessageCase{9999, "Internal error (9999)!\n", "Fehler 9999 augetreten!\n"},
-        MessageCase{-1, "Internal error (-1)!\n", "Fehler -1 augetreten!\n"},
-        MessageCase{111, "Internal error (111)!\n", "Fehler 111 augetreten!\n"}));
+        // What the network or a router did is never an internal error.
+        MessageCase{9999, "Error: the router sent a message outside the protocol\n",
+                    "Fehler: der Router hat eine Nachricht ausserhalb des Protokolls gesendet\n"},
+        MessageCase{-1, "Error: the router cannot be reached\n",
+                    "Fehler: der Router ist nicht erreichbar\n"},
+        MessageCase{101, "Error: the router cannot be reached: Network is unreachable\n",
+                    "Fehler: der Router ist nicht erreichbar: Network is unreachable\n"},
+        MessageCase{111, "Error: the router cannot be reached: Connection refused\n",
+                    "Fehler: der Router ist nicht erreichbar: Connection refused\n"},
+        MessageCase{5000,
+                    "Error: the router answered with status 5000, which this program does not "
+                    "know\n",
+                    "Fehler: der Router antwortete mit dem unbekannten Status 5000\n"},
+        MessageCase{70000, "Internal error (70000)!\n", "Fehler 70000 augetreten!\n"}));
 
 // A file that cannot be written is reported with the reason; a file of
 // another user's in a directory that others may write (which the back end
@@ -133,7 +143,7 @@ TEST(MainErrorDeathTest, WithoutTablesNothingIsSaved)
     ASCIIResetGlobals();
     ASCIIDLInP = 1;
     EXPECT_EXIT(main_error(9999), ::testing::ExitedWithCode(1),
-                "^Internal error \\(9999\\)!\nAbort...\n$");
+                "^Error: the router sent a message outside the protocol\nAbort...\n$");
 }
 
 // Outside the dialogue's actions the tables read are still safe in their

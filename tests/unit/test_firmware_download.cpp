@@ -65,13 +65,13 @@ Bytes announce(uint32_t address)
 
 // STATE_REPLY with both channels free and `firmware` as the version; null:
 // the short form, which carries no version.
-Bytes state_reply(const char* firmware)
+Bytes state_reply(const char* firmware, uint8_t isdn_mode = 1, uint8_t line_type = 0)
 {
     Bytes p(52, 0x00);
     if (firmware == nullptr)
         return p;
-    p.push_back(0x01);  // DSS1
-    p.push_back(0x00);  // no permanent connection
+    p.push_back(isdn_mode);  // 1 DSS1
+    p.push_back(line_type);  // 0 no permanent connection
     Bytes version(10, 0x00);
     std::memcpy(version.data(), firmware, std::strlen(firmware));
     p.insert(p.end(), version.begin(), version.end());
@@ -634,7 +634,15 @@ public:
 // wait ends as a failed download at the restart's time-out, as before.
 TEST_F(FirmwareTaken, OnlyTheRouterLoadedRunningTheNewImageEndsTheDownload)
 {
-    enum Step { OTHER_ROUTER, OLD_FIRMWARE, SHORT_STATE, NO_STATE, NEW_FIRMWARE };
+    enum Step {
+        OTHER_ROUTER,
+        OLD_FIRMWARE,
+        OLD_PROTOCOL,   // the version loaded, but the D-channel protocol it had
+        OLD_PERMANENT,  // the version loaded, but another permanent connection
+        SHORT_STATE,
+        NO_STATE,
+        NEW_FIRMWARE
+    };
     struct Case {
         const char* name;
         std::vector<Step> answers;  // one every 10 ticks from the start command
@@ -649,6 +657,13 @@ TEST_F(FirmwareTaken, OnlyTheRouterLoadedRunningTheNewImageEndsTheDownload)
          {OLD_FIRMWARE, OLD_FIRMWARE, OLD_FIRMWARE},
          STATUS_FIRMWARE_NOT_TAKEN},
         {"only another router answers", {OTHER_ROUTER, OTHER_ROUTER}, STATUS_FIRMWARE_FAILED},
+        {"the old D-channel protocol until the time-out",
+         {OLD_PROTOCOL, OLD_PROTOCOL},
+         STATUS_FIRMWARE_NOT_TAKEN},
+        {"the old permanent connection until the time-out",
+         {OLD_PERMANENT},
+         STATUS_FIRMWARE_NOT_TAKEN},
+        {"the old D-channel protocol, then the restart", {OLD_PROTOCOL, NEW_FIRMWARE}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -672,6 +687,12 @@ TEST_F(FirmwareTaken, OnlyTheRouterLoadedRunningTheNewImageEndsTheDownload)
             switch (step) {
             case OLD_FIRMWARE:
                 send(*r1, T_STATE_REPLY, state_reply("1.00"));
+                break;
+            case OLD_PROTOCOL:
+                send(*r1, T_STATE_REPLY, state_reply("2.05", 0));
+                break;
+            case OLD_PERMANENT:
+                send(*r1, T_STATE_REPLY, state_reply("2.05", 1, 2));
                 break;
             case NEW_FIRMWARE:
                 send(*r1, T_STATE_REPLY, state_reply("2.05"));
@@ -703,6 +724,16 @@ TEST_F(FirmwareTaken, OnlyTheRouterLoadedRunningTheNewImageEndsTheDownload)
         EXPECT_TRUE(errors().empty());
         fake_host_tick(1);
         EXPECT_EQ(errors(), (std::vector<int>{c.error}));
+        // What the router answered is kept for the message.
+        RouterState other{};
+        EXPECT_EQ(firmware_download_other_answer(&other), c.error == STATUS_FIRMWARE_NOT_TAKEN);
+        if (c.error == STATUS_FIRMWARE_NOT_TAKEN) {
+            EXPECT_EQ(other.router_ip, ip1());
+            const Step last = c.answers.back();
+            EXPECT_STREQ(other.firmware, last == OLD_FIRMWARE ? "1.00" : "2.05");
+            EXPECT_EQ(other.isdn_mode, last == OLD_PROTOCOL ? 0 : 1);
+            EXPECT_EQ(other.line_type, last == OLD_PERMANENT ? 2 : 0);
+        }
         EXPECT_TRUE(seen().scans.empty());
         EXPECT_EQ(highstate_get_state(), HIGHSTATE_IDLE);
         fake_host_tick(100);
