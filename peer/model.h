@@ -125,12 +125,14 @@ struct PeerTransit {
 struct PeerKnobs {
     int drop_acks = 0;  // numbered datagrams ignored (no ack, no effect) before the first one taken
     int lose_acks = 0;  // acknowledgements lost on the way back (the request is still handled)
-    uint16_t lose_acks_of = 0;     // ... of this request code only; 0 any
-    uint16_t sequence_start = 1;   // the first number of the router's own numbered messages
-    bool announce_restart = true;  // after a download, announce the new address unasked
-    int delay_ms = 0;              // wait before each reply (acknowledgements go at once)
-    int loss_percent = 0;          // received datagrams dropped at random, 0-100
-    uint32_t loss_seed = 1;        // seed of that random choice
+    uint16_t lose_acks_of = 0;       // ... of this request code only; 0 any
+    uint16_t sequence_start = 1;     // the first number of the router's own numbered messages
+    bool announce_restart = true;    // after a download, announce the new address unasked
+    bool restart_old_image = false;  // the start command restarts the image it ran before: the
+                                     // settings and tables it had, at the address asked for
+    int delay_ms = 0;                // wait before each reply (acknowledgements go at once)
+    int loss_percent = 0;            // received datagrams dropped at random, 0-100
+    uint32_t loss_seed = 1;          // seed of that random choice
     int send_loss_percent = 0;  // datagrams it sends (acknowledgements, replies) dropped at random
     uint32_t send_loss_seed = 2;  // seed of that random choice
     int silent_after = -1;        // requests answered before going silent; -1 never
@@ -251,7 +253,7 @@ struct PeerRouter {
     uint32_t fw_address = 0;     // the address the download gave it
     std::string image_file;      // where the last complete image was written
     uint32_t station_heard = 0;  // the last station that sent the router anything
-    bool forging = false;        // the forge knob's timer runs
+    bool forging = false;        // the forge knob's timer has been started
     uint64_t forge_ticks = 0;    // its ticks so far
     std::mt19937 forge_rng;
 };

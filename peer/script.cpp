@@ -471,6 +471,10 @@ const Keyword KEYWORDS[] = {
      [](PeerRouter& r, const Args& a, std::string* why) {
          return yes_no(a, &r.knobs.announce_restart, why);
      }},
+    {"restart-old-image", true,
+     [](PeerRouter& r, const Args& a, std::string* why) {
+         return yes_no(a, &r.knobs.restart_old_image, why);
+     }},
     {"delay", true,
      [](PeerRouter& r, const Args& a, std::string* why) {
          r.knobs.delay_max_ms = 0;

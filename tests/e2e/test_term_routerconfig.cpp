@@ -787,6 +787,43 @@ TEST_F(TermRouterconfig, SlowNewFirmwareKeepsTablesAndPassword)
     EXPECT_EQ(now.filters.size(), 1u);
 }
 
+// Only the D-channel protocol changes (the same version), and the router
+// restarts with its old image: no success. The failure says what the
+// router answered, and not that it is without configuration.
+TEST_F(TermRouterconfig, SlowRouterBackWithItsOldImageIsNoSuccessAndIsSaidAsItAnswered)
+{
+    TERM_NETWORK_REQUIRE();
+    SaveFileLock lock;
+    images(0, {"2.10"});
+    images(1, {"2.10"});
+    SimRouter r = configured_router();
+    r.knobs = {"restart-old-image yes"};
+    PeerProcess* peer = start_peer(1, {r});
+    ASSERT_NE(peer, nullptr);
+    PtySession& s = start();
+    keep_addresses();
+    ask(MODE_ALL, "1");
+    ask(CHANGE_PW, "n");
+    ask(EXCLUSIVE, "n");
+    ask(SAVE, "y");
+    ASSERT_TRUE(peer->wait_event("r1", "restarted with its old image", DOWNLOAD_WAIT_MS));
+    // The wait for the router loaded runs to the start command's time-out.
+    EXPECT_EQ(s.wait_exit(100000), 1) << s.err();
+    const std::string err = s.err().substr(seen_);
+    EXPECT_EQ(err.find("Ready"), std::string::npos) << err;
+    EXPECT_NE(err.find("Error during firmware download: the router came back with its old "
+                       "firmware; the new firmware was not loaded\n"
+                       "The router answers at 10.77.0.2 with firmware 2.10, DSS1 (international); "
+                       "whether it still holds its tables is not known\n"
+                       "Configuration saved to file "),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("without configuration"), std::string::npos) << err;
+    SimRouter now;
+    ASSERT_TRUE(final_state(peer, &now)) << peer->error();
+    EXPECT_EQ(now.isdn, 1) << "the router runs DSS1 still";
+}
+
 TEST_F(TermRouterconfig, SlowQuitWhileTheResetRouterIsLoadedSavesTheTables)
 {
     TERM_NETWORK_REQUIRE();

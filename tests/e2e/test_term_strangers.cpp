@@ -1,0 +1,88 @@
+// Numbered datagrams from addresses on the link that nobody owns, thousands
+// a second, while the terminal program downloads firmware: the program's
+// own sends (scans, the reset request, the open, the chunks) go out as
+// they would without them, and the router ends with the new image and its
+// configuration.
+#include "test_term_fixture.h"
+
+#include <unistd.h>
+
+#include <chrono>
+
+#include "firmware_fixture.h"
+
+namespace {
+
+constexpr int DOWNLOAD_MS = 180000;   // the whole download, acknowledgements held up included
+constexpr int DOWNLOAD_ALONE_S = 10;  // about as long as it takes with no stranger on the link
+
+class TermStrangers : public TermE2E {
+protected:
+    // Waits for `text` in standard error after what was consumed so far and
+    // types `line`.
+    bool ask(const std::string& text, const std::string& line)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(DOWNLOAD_MS);
+        for (;;) {
+            size_t at = session_->err().find(text, seen_);
+            if (at != std::string::npos) {
+                seen_ = at + text.size();
+                return session_->type(line);
+            }
+            if (std::chrono::steady_clock::now() > deadline || !session_->running()) {
+                ADD_FAILURE() << "no \"" << text << "\" in:\n" << session_->err().substr(seen_);
+                return false;
+            }
+            usleep(10 * 1000);
+            session_->pump();
+        }
+    }
+
+    size_t seen_ = 0;
+};
+
+TEST_F(TermStrangers, SlowDownloadUnderThousandsOfForgedDatagramsASecondEndsReady)
+{
+    TERM_NETWORK_REQUIRE();
+    ASSERT_NE(firmware_fixture_write(dir_, 1, "2.10"), "");
+    ASSERT_NE(firmware_fixture_write(dir_, 1, "3.00"), "");
+    SimRouter r = router(1);
+    r.isdn = 1;
+    r.firmware = "2.10";
+    r.lines.push_back(term_x75_line(0, "10.1.0.1", "0710"));
+    r.routes.push_back(sim_route(0, "255.255.255.0", "10.2.0.0", "10.1.0.1"));
+    r.knobs = {"forge 3000 7"};
+    PeerProcess* peer = start_peer(1, {r});
+    ASSERT_NE(peer, nullptr);
+    PtySession& s = run({"routerconfig"});
+    ASSERT_TRUE(ask("\nSelect router ( 1 - 1 ) --> ", "1"));
+    ASSERT_TRUE(ask("New router name          --> ", ""));
+    ASSERT_TRUE(ask("New net mask             --> ", ""));
+    ASSERT_TRUE(ask("New phone number         --> ", ""));
+    ASSERT_TRUE(ask("New operating mode", ""));
+    ASSERT_TRUE(ask("Change firmware  (y/n)   --> ", "y"));
+    ASSERT_TRUE(ask("New firmware  (1-2)     --> ", "2"));
+    ASSERT_TRUE(ask("Change password  (y/n)   --> ", "n"));
+    ASSERT_TRUE(ask("by this host   (y/n)     --> ", "n"));
+    ASSERT_TRUE(ask("Save configuration (y/n)        --> ", "y"));
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(s.wait_exit(DOWNLOAD_MS), 0) << s.err();
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::steady_clock::now() - started);
+    // Alone on the link the download takes about 9 s; the strangers' datagrams
+    // must not hold up the program's own.
+    EXPECT_LT(seconds.count(), DOWNLOAD_ALONE_S * 2) << s.err();
+    EXPECT_NE(s.err().find("\nReady\n", seen_), std::string::npos) << s.err();
+    ASSERT_TRUE(peer->wait_event("r1", "forging 3000 a second")) << "the case happened";
+    ASSERT_TRUE(peer->wait_event("r1", "restarted address=10.77.0.2")) << peer->log_text();
+    peer->stop();
+    SimRouter now;
+    ASSERT_TRUE(peer->router("r1", &now)) << peer->error();
+    ASSERT_EQ(now.lines.size(), 1u) << "the configuration came with the image";
+    EXPECT_EQ(now.lines[0].host, "10.1.0.1");
+    ASSERT_EQ(now.routes.size(), 1u);
+    EXPECT_EQ(now.routes[0].match, "10.2.0.0");
+    EXPECT_EQ(now.firmware, "3.00");
+}
+
+}  // namespace
