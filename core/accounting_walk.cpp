@@ -20,15 +20,13 @@ namespace {
 struct ResetWalk {
     bool reading_bound;                // the plain read of the position is under way
     AccountingCounters bound;          // what it gave
-    bool verifying;                    // the plain read after a reset reply taken unacknowledged
     int watched;                       // the position whose reset reply copies are compared ...
-    AccountingCounters watched_reply;  // ... with the reply taken for it (also while verifying) ...
+    AccountingCounters watched_reply;  // ... with the reply taken for it ...
     LineTarget* watched_target;        // ... whose counters that reply filled
     bool second_taken;                 // the reply taken showed nothing counted: it may be a
                                        // second reset's that overtook the first's
     bool doubtful[MAX_LINE_TARGETS];   // by position
     AccountingCounters bounds[MAX_LINE_TARGETS];  // the plain read of each position
-    int reset_counter;                 // the acknowledged layer's number of the reset checked
     bool requested[MAX_LINE_TARGETS];  // by position: a reset request was handed to the transport
 };
 ResetWalk reset_walk = {};
@@ -271,13 +269,15 @@ void accounting_step(const AccountingCounters* counters, uint8_t mode)
         send_position(mode);
         return;
     }
-    // A copy of the last reset reply may still come: the list goes back
-    // once it had its time. So may, on a network not yet seen to double,
-    // what shows that a plain read took a copy.
+    // The walk ends only once no copy of its replies can still come, so
+    // that none is taken by the next walk, of this run or of the next one
+    // of this station (a reset reply's copy is judged meanwhile). So may,
+    // on a network not yet seen to double, what shows that a plain read
+    // took a copy.
     int32_t left = int32_t(highstate.link.drain_until - udp_fine_clock());
     if (mode == ACCOUNTING_READ && !plain_walk.knew_doubles)
-        left = highstate_quiet_fine();
-    if ((highstate.link.copy_watch != nullptr || mode == ACCOUNTING_READ) && left > 0) {
+        left = std::max(left, int32_t(highstate_quiet_fine()));
+    if (left > 0) {
         watch_serial = highstate.serial;
         if (udp_start_fine_timer(finish_after_watch, left - 1) != UDP_NO_TIMER)
             return;
@@ -322,43 +322,7 @@ void help_accreset(const AccountingCounters* counters)
         send_accounting(ACCOUNTING_READ_RESET);
         return;
     }
-    if (reset_walk.verifying) {
-        reset_walk.verifying = false;
-        // Counters fell: the reset was made, and the reply taken was its
-        // own. Otherwise that reply may have been a late copy of the plain
-        // read while the reset itself was lost: the reset is made anew, and
-        // its reply counts.
-        // The reset's own acknowledgement came meanwhile, or there was
-        // nothing to clear (a lost reset then loses nothing): settled.
-        bool settled = lowstate_acknowledged(reset_walk.reset_counter) ||
-                       nothing_counted(reset_walk.watched_reply);
-        if (!settled && !below(*counters, reset_walk.watched_reply)) {
-            send_accounting(ACCOUNTING_READ_RESET);
-            return;
-        }
-        // Other replies that came before this read was acknowledged may be
-        // the reset's second reply (the network brought it twice before the
-        // engine knew it doubles datagrams).
-        highstate_each_replaced_early_reply(judge_reset_copy);
-        counters = &reset_walk.watched_reply;
-    } else if (highstate.link.answered.taken_unacked) {
-        // The reply came before the reset's acknowledgement, and nothing but
-        // the request arriving could send it on a network that has not been
-        // seen to double datagrams. Still, a first doubled copy of the plain
-        // read would look the same: a plain read tells whether the counters
-        // were reset.
-        reset_walk.verifying = true;
-        reset_walk.reset_counter = highstate.link.answered.counter;
-        // A second reply of a router that handled the reset again (it went
-        // out more than once, or the network brought it twice) comes while
-        // the plain read waits for copies, or before it is acknowledged.
-        watch_copies_of(*counters);
-        send_accounting(ACCOUNTING_READ);
-        return;
-    }
     int position = highstate.walk.count;
-    // A copy seen while the reset was being checked may have marked it
-    // already.
     if (position >= 0 && position < MAX_LINE_TARGETS && below(*counters, reset_walk.bound))
         reset_walk.doubtful[position] = true;
     if (highstate_network_doubles()) {

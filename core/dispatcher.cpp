@@ -389,21 +389,13 @@ void highstate_receive(uint32_t sender, uint16_t code, uint16_t sequence, const 
         length = 0;
     highstate.receiving_code = code;
     if (early_reply(sender, code, sequence, data, length)) {
-        // It may be a late copy of the previous reply while the request
-        // itself was lost: it is kept until the router acknowledges the
-        // request (highstate_hold_early_reply). A request that must not
-        // reach the router twice is the exception where the network has not
-        // been seen to bring anything twice: there the previous reply came
-        // once and was taken, and a copy the router made of it was drained
-        // before this request went out, so the reply answers this request
-        // and shows that it arrived. It is taken at once, before a lost
-        // acknowledgement makes the request go out again.
-        if (highstate_network_doubles() || highstate.exchange.repeat != HIGHSTATE_ASK_SAME) {
-            highstate_hold_early_reply(code, data, length);
-            return;
-        }
-        highstate.exchange.taken_unacked = 1;
-    } else if (is_copy(sender, code, sequence, data, length)) {
+        // It may be a copy the network made of the previous reply while the
+        // request itself was lost: it is kept until the router acknowledges
+        // the request (highstate_hold_early_reply).
+        highstate_hold_early_reply(code, data, length);
+        return;
+    }
+    if (is_copy(sender, code, sequence, data, length)) {
         if (code == PASSWORD_REQUEST && highstate.state == HIGHSTATE_PASSWORD_ASKED)
             renew_challenge(sequence, data, length);
         note_copy(sender, code, data, length);
@@ -423,6 +415,8 @@ void highstate_receive(uint32_t sender, uint16_t code, uint16_t sequence, const 
     } else if (!awaited) {
         result = row->not_awaited;
     } else {
+        if (is_connection_reply(code))
+            highstate_note_reply_taken(code, data, length);
         result = row->handler(sender, sequence, data, length);
     }
     result &= 0xFFFF;

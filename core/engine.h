@@ -32,7 +32,18 @@
 #include "records.h"
 #include "udp.h"
 
-constexpr int HIGHSTATE_REPLY_TICKS = 30;      // wait for a reply after its acknowledgement
+constexpr int HIGHSTATE_REPLY_TICKS = 30;  // wait for a reply after its acknowledgement
+// How late a copy of a reply may come and still be known for one: a router
+// answers a repeated request within this time (one that keeps its reply
+// sends it again, one that handles it again answers anew), and the network
+// holds no datagram longer. A reply that names nothing is taken only when no
+// copy of an earlier request of its kind can still come: after an exchange
+// whose request may have reached the router more than once, and on a
+// network seen to bring datagrams twice after every such exchange, the next
+// request of its kind, and the end of a walk, wait this long. What was
+// learned of the router and the network may lengthen the wait, never
+// shorten it. A copy that comes later may be taken for another reply.
+constexpr int HIGHSTATE_COPY_BOUND_MS = 8000;
 constexpr int HIGHSTATE_EXCHANGE_TICKS = 120;  // any exchange's deadline before its first
                                                // acknowledgement (the acknowledged layer's
                                                // seven tries end well before)
@@ -135,8 +146,6 @@ struct HighstateExchange {
     uint32_t acked_at;      // ... at this clock (fine ticks)
     int32_t held;           // flag: it waits for the drain to end before it goes out
     int32_t between;        // the number of the entry read sent between two asks (0: none)
-    int32_t taken_unacked;  // flag: the reply taken came before the acknowledgement, as the
-                            // proof that the request arrived
     int32_t reached_twice;  // set when answered: the request may have reached the router
                             // more than once, and a late copy of its reply may follow
     int32_t early_held;     // flag: `early` came before the acknowledgement ...
@@ -178,7 +187,8 @@ struct HighstateLink {
     uint32_t put_echo_key;  // the slot the first put reply naming its own slot named
     uint32_t between_key;   // the entry the last read between two asks read (its reply is
                             // dropped)
-    HighstateExchange answered;  // the exchange answered last, without timers
+    HighstateExchange answered;     // the exchange answered last, without timers
+    HighstateHeldReply last_reply;  // the last reply of the open router taken (its first bytes)
     // Called with every reply of the router dropped as a copy (null: none
     // watches): the read and reset compares copies of its replies.
     void (*copy_watch)(uint16_t code, const uint8_t* data, int length);
@@ -308,6 +318,10 @@ int highstate_send_request(uint32_t address, uint16_t code, const void* data, in
 // end of the wait, drops it.
 void highstate_hold_early_reply(uint16_t code, const uint8_t* data, int length);
 
+// The dispatcher hands a reply of the open router to its operation: a copy
+// of it is the same bytes.
+void highstate_note_reply_taken(uint16_t code, const uint8_t* data, int length);
+
 // Calls `fn` with each reply that came before the acknowledgement of the
 // request last sent and was replaced by another, unlike it, while it was
 // held (at most HIGHSTATE_REPLACED_MAX; none once the next request goes
@@ -320,10 +334,15 @@ void highstate_each_replaced_early_reply(void (*fn)(uint16_t code, const uint8_t
 // reply that nothing of ours explains. It stays so for the run.
 int highstate_network_doubles();
 
-// Fine ticks after which no copy of a reply can still be on its way: twice
-// the longest gap seen between a datagram and its copy, and never less
-// than the acknowledgement time-out.
+// Fine ticks after which no copy the network made can still be on its way:
+// twice the longest gap seen between a datagram and its copy, and never
+// less than the acknowledgement time-out.
 int highstate_quiet_fine();
+
+// Fine ticks after which no copy of a reply can still come, of the
+// network's or the router's (a repeat answered again or handled again):
+// HIGHSTATE_COPY_BOUND_MS, lengthened by what was learned, never shortened.
+int highstate_copies_fine();
 
 // 1 when the awaited request may have reached the router more than once: it
 // was asked more than once, went out more than once, or was acknowledged

@@ -74,6 +74,24 @@ int drain_left()
 void request_acked(uint32_t, uint16_t, uint16_t, const uint8_t*, int);
 void reask_timeout();
 
+bool same_reply(const HighstateHeldReply& a, const HighstateHeldReply& b)
+{
+    return a.code == b.code && a.length == b.length &&
+           std::memcmp(a.data, b.data, size_t(a.length)) == 0;
+}
+
+// The first bytes of a reply, as kept for a comparison.
+HighstateHeldReply held(uint16_t code, const uint8_t* data, int length)
+{
+    HighstateHeldReply r{};
+    int n = data != nullptr && length > 0 ? std::min(length, HIGHSTATE_EARLY_MAX) : 0;
+    r.code = code;
+    r.length = n;
+    if (n > 0)
+        std::memcpy(r.data, data, size_t(n));
+    return r;
+}
+
 void forget_early_replies()
 {
     highstate.exchange.early_held = 0;
@@ -97,7 +115,6 @@ void take_early_reply()
 int send_kept_request()
 {
     highstate.exchange.acked = 0;
-    highstate.exchange.taken_unacked = 0;
     // A reply kept for the request as it was asked before may answer it, but
     // the new request must first be known to have arrived: a copy of the
     // previous reply could stand in for it. Only the reply to it counts.
@@ -293,8 +310,13 @@ void request_acked(uint32_t, uint16_t, uint16_t, const uint8_t*, int)
     // The reply overtook the acknowledgement, or the router answered before
     // it acknowledged: the request arrived, and the reply is taken now. When
     // the request went out again after the reply came, this acknowledgement
-    // may be of the repeat alone: the reply after it is awaited instead.
-    if (highstate.exchange.early_held && highstate.exchange.early_sent == lowstate_transmissions())
+    // may be of the repeat alone, and the reply a copy of the one before:
+    // unless it differs from that one (a copy is the same bytes; no earlier
+    // request of its kind can still draw one), the reply after the
+    // acknowledgement is awaited instead.
+    if (highstate.exchange.early_held &&
+        (highstate.exchange.early_sent == lowstate_transmissions() ||
+         !same_reply(highstate.exchange.early, highstate.link.last_reply)))
         take_early_reply();
 }
 
@@ -414,9 +436,16 @@ void highstate_reply_arrived()
     if (highstate.exchange.between != 0)
         lowstate_answered(highstate.exchange.between);
     highstate.exchange.reached_twice = highstate_request_reached_twice();
+    // A router's answer to the request's second arrival (a repeat answered
+    // again or handled again) could pass for the next reply of its kind, and
+    // so could, on a network that brings datagrams twice, the network's copy
+    // of a reply that names nothing: the next such request waits until no
+    // copy can still come (for the network's own copies, the time learned).
+    bool named = highstate.receiving_code == GET_ENTRY_REPLY ||
+                 (highstate.receiving_code == PUT_ENTRY_REPLY && highstate.link.put_echo > 0);
     int quiet = 0;
     if (highstate.exchange.reached_twice) {
-        quiet = rtt_timeout_fine(reply_rtt());
+        quiet = highstate_copies_fine();
     } else if (highstate.exchange.acked && !highstate.registration.stale_answer) {
         // Only a reply to a request that went out once and was acknowledged
         // once times the router (after an answer to a replaced challenge, the
@@ -424,11 +453,6 @@ void highstate_reply_arrived()
         rtt_sample(&reply_rtt(), HIGHSTATE_REPLY_RTO,
                    rtt_elapsed_ms(highstate.exchange.acked_at, udp_fine_clock()));
     }
-    // On a network that brings datagrams twice, a copy of a reply that
-    // names nothing could pass for the next one's: the next such request
-    // waits until copies have had their time.
-    bool named = highstate.receiving_code == GET_ENTRY_REPLY ||
-                 (highstate.receiving_code == PUT_ENTRY_REPLY && highstate.link.put_echo > 0);
     if (!named && highstate_network_doubles())
         quiet = std::max(quiet, highstate_quiet_fine());
     if (quiet > 0)
@@ -441,6 +465,17 @@ void highstate_reply_arrived()
 int highstate_network_doubles()
 {
     return highstate.network_copies || lowstate_doubled() > 0 ? 1 : 0;
+}
+
+int highstate_copies_fine()
+{
+    constexpr int bound = HIGHSTATE_COPY_BOUND_MS / UDP_FINE_TICK_MS;
+    return std::max({bound, highstate_quiet_fine(), rtt_timeout_fine(reply_rtt())});
+}
+
+void highstate_note_reply_taken(uint16_t code, const uint8_t* data, int length)
+{
+    highstate.link.last_reply = held(code, data, length);
 }
 
 int highstate_quiet_fine()

@@ -477,7 +477,8 @@ bool run_walk(FaultyRouter& world, void (*start)(ListCallback, ListObject*), Lis
 {
     handed_back = nullptr;
     start(on_lines, lines);
-    return world.run_until([] { return handed_back != nullptr || !fake_host_errors().empty(); });
+    return world.run_until([] { return handed_back != nullptr || !fake_host_errors().empty(); },
+                           600);
 }
 // Reads and resets two line targets under the world's script: the first
 // reset `resets` times and doubtful or not as told, showing what the router
@@ -1150,16 +1151,16 @@ TEST_F(FaultyRouter, PutRepliesThatNameTheirSlotNeedNoWaitForCopies)
         written = -1;
         int start = now;
         highstate_put_route_data(on_written, edited, old_copy);
-        ASSERT_TRUE(run_until([] { return written != -1 || !fake_host_errors().empty(); }));
+        ASSERT_TRUE(run_until([] { return written != -1 || !fake_host_errors().empty(); }, 300));
         EXPECT_TRUE(errors().empty());
         EXPECT_EQ(written, count);
         EXPECT_EQ(routes_in_place(), size_t(count));
-        // Named: each put takes its reply's time; else most wait a second
-        // more for copies.
+        // Named: each put takes its reply's time; else most wait until no
+        // copy can still come.
         if (names_slot) {
             EXPECT_LE(now - start, fine(150) * count);
         } else {
-            EXPECT_GE(now - start, fine(1000) * (count - 3));
+            EXPECT_GE(now - start, fine(HIGHSTATE_COPY_BOUND_MS) * (count - 3));
         }
         old_copy->ops->list_destroy(old_copy);
         edited->ops->list_destroy(edited);
@@ -1210,7 +1211,8 @@ TEST_F(FaultyRouter, DuplicatesAndReorderingNeverEndAWriteNorMixItsTable)
                 ListObject* edited = numbered_routes(count);
                 written = -1;
                 highstate_put_route_data(on_written, edited, old_copy);
-                ASSERT_TRUE(run_until([] { return written != -1 || !fake_host_errors().empty(); }));
+                ASSERT_TRUE(
+                    run_until([] { return written != -1 || !fake_host_errors().empty(); }, 600));
                 EXPECT_TRUE(errors().empty());
                 EXPECT_EQ(written, count);
                 EXPECT_EQ(routes_in_place(), size_t(count));
@@ -1304,8 +1306,6 @@ TEST_F(FaultyRouter, TwoLostCloseRequestsLeaveTheRouterFree)
         EXPECT_FALSE(held());
     }
 }
-
-}  // namespace
 
 // Counters wrap at 2^32, as a busy line's byte counters do within days: a
 // counter that wraps between the plain read and the reset has grown, not
@@ -1425,3 +1425,124 @@ TEST_F(FaultyRouter, ALateCopyOfAnEntryReplyOfTheRegistrationBeforeIsDropped)
             read_back->ops->list_destroy(read_back);
         }
 }
+
+// A router that acknowledges a request 2.5 s after it answers it, and only
+// acknowledges a repeat, on a network that loses nothing: the back-off grows
+// until the acknowledgements come, the replies are taken, and every line
+// target shows its own counters, exact; read and reset marks none "at
+// least". The same with a router that answers repeats again or handles them
+// again: before the acknowledgement time is learned, a reset may go out
+// twice, and such a router resets twice; that line target alone is marked.
+TEST_F(FaultyRouter, ARouterThatAcknowledgesSecondsLateIsServed)
+{
+    for (bool reset : {false, true})
+        for (Repeat repeat : {Repeat::OnlyAck, Repeat::AnswerAgain, Repeat::HandleAgain}) {
+            SCOPED_TRACE(std::string(reset ? "read and reset" : "plain") + ", mode " +
+                         std::to_string(int(repeat)));
+            fresh();
+            open_quietly();
+            script.repeat = repeat;
+            script.reply_ms = 0;
+            script.ack_ms = 2500;
+            script.count = 1;
+            constexpr int N = 6;
+            ListObject* lines = line_list(N);
+            handed_back = nullptr;
+            (reset ? highstate_get_acc_reset : highstate_get_accounting)(on_lines, lines);
+            ASSERT_TRUE(run_until(
+                [] { return handed_back != nullptr || !fake_host_errors().empty(); }, 300));
+            EXPECT_TRUE(errors().empty());
+            int position = 0;
+            for (ListNode* n = lines->head; n != nullptr; n = n->next, ++position) {
+                uint32_t charge = static_cast<LineTarget*>(n->element)->counters.charge;
+                bool twice = reset && resets[position] > 1;
+                EXPECT_EQ(highstate_counters_doubtful(position) != 0, twice)
+                    << "position " << position;
+                if (twice) {
+                    EXPECT_EQ(repeat, Repeat::HandleAgain);
+                    EXPECT_EQ(position, 0);
+                } else if (reset) {
+                    EXPECT_EQ(resets[position], 1) << "position " << position;
+                    EXPECT_EQ(charge, cleared[position]) << "position " << position;
+                } else {
+                    EXPECT_GE(charge, own_charge(position)) << "position " << position;
+                    EXPECT_LT(charge, own_charge(position) + 100) << "position " << position;
+                }
+            }
+            lines->ops->list_destroy(lines);
+        }
+}
+
+// The acknowledgement of the second position's read is lost, the request
+// goes out again, and the router's answer to the repeat (its kept reply, or
+// a new one) comes seconds late, while later positions are read: no line
+// target ever shows another's counters; a reset one shows what its reset
+// cleared, or is marked where the router may have reset it twice.
+TEST_F(FaultyRouter, ALateAnswerToARepeatIsNeverTakenForAnothersReply)
+{
+    for (bool reset : {false, true})
+        for (int late_ms : {2000, 3000, 4000, 6000})
+            for (Repeat repeat : {Repeat::AnswerAgain, Repeat::HandleAgain}) {
+                SCOPED_TRACE(std::string(reset ? "reset, " : "plain, ") + std::to_string(late_ms) +
+                             " ms, mode " + std::to_string(int(repeat)));
+                fresh();
+                open_quietly();
+                script.repeat = repeat;
+                script.count = 1;
+                script.reply_ms = 200;
+                script.lose_out = {{ack_of(read_of(1))}};
+                script.late_out = {{{reply_to(read_of(1)), 2}, late_ms}};
+                ListObject* lines = line_list(LINES);
+                ASSERT_TRUE(run_walk(
+                    *this, reset ? highstate_get_acc_reset : highstate_get_accounting, lines));
+                EXPECT_TRUE(errors().empty());
+                int position = 0;
+                for (ListNode* n = lines->head; n != nullptr; n = n->next, ++position) {
+                    uint32_t charge = static_cast<LineTarget*>(n->element)->counters.charge;
+                    EXPECT_GE(charge, own_charge(position)) << "position " << position;
+                    EXPECT_LT(charge, own_charge(position) + 100) << "position " << position;
+                    if (reset && !highstate_counters_doubtful(position)) {
+                        EXPECT_EQ(charge, cleared[position]) << "position " << position;
+                        EXPECT_EQ(resets[position], 1) << "position " << position;
+                    }
+                }
+                lines->ops->list_destroy(lines);
+            }
+}
+
+// A plain walk whose answers to a repeat come 6 s late, and at once a read
+// and reset of the same router (the run right after another): the first
+// walk ends only once no copy of its replies can still come, so the reset
+// walk takes none of them; every line target shows what its reset cleared.
+TEST_F(FaultyRouter, TheWalkRightAfterAnotherTakesNoneOfItsLateCopies)
+{
+    for (Repeat repeat : {Repeat::AnswerAgain, Repeat::HandleAgain}) {
+        SCOPED_TRACE(int(repeat));
+        fresh();
+        open_quietly();
+        script.repeat = repeat;
+        script.count = 1;
+        script.reply_ms = 200;
+        // The last positions' acknowledgements are lost, and the answers to
+        // their repeats come 6 s late.
+        script.lose_out = {{ack_of(read_of(LINES - 1))}, {ack_of(read_of(LINES - 2))}};
+        script.late_out = {{{reply_to(read_of(LINES - 1)), 2}, 6000},
+                           {{reply_to(read_of(LINES - 2)), 2}, 6000}};
+        ListObject* first = line_list(LINES);
+        ASSERT_TRUE(run_walk(*this, highstate_get_accounting, first));
+        first->ops->list_destroy(first);
+        ListObject* lines = line_list(LINES);
+        ASSERT_TRUE(run_walk(*this, highstate_get_acc_reset, lines));
+        EXPECT_TRUE(errors().empty());
+        int position = 0;
+        for (ListNode* n = lines->head; n != nullptr; n = n->next, ++position) {
+            EXPECT_EQ(resets[position], 1) << "position " << position;
+            EXPECT_FALSE(highstate_counters_doubtful(position)) << "position " << position;
+            EXPECT_EQ(static_cast<LineTarget*>(n->element)->counters.charge, cleared[position])
+                << "position " << position;
+        }
+        lines->ops->list_destroy(lines);
+    }
+}
+
+}  // namespace

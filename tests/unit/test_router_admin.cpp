@@ -394,28 +394,32 @@ TEST_F(RouterAdmin, ShortAccountingReplyDropsTheRouter)
 }
 
 // An unnumbered answer that comes before the acknowledgement of its request
-// cannot be told from a late copy of the answer before (the request may have
-// been lost): it is dropped, and the answer that follows the acknowledgement
-// of the repeat is taken. The walk ends with the right counters.
-TEST_F(RouterAdmin, UnnumberedAnswersBeforeTheAcknowledgementAreNotTaken)
+// is kept until the acknowledgement. When the request went out again
+// meanwhile, the acknowledgement may be of the repeat alone, and the answer
+// a copy of the one before (the first request lost): a copy is the same
+// bytes, so an answer unlike the one taken before is taken, one like it
+// dropped and the answer that follows the acknowledgement taken. The walk
+// ends with the right counters.
+TEST_F(RouterAdmin, UnnumberedAnswersBeforeTheAcknowledgementAreTakenUnlessTheyMayBeCopies)
 {
     lines = line_targets(2);
     highstate_get_accounting(on_list, lines);
+    const uint8_t early[2] = {10, 10};  // the second: the bytes of the first
     for (uint8_t position = 0; position < 2; ++position) {
         // The second request waits until copies of the first reply had time
         // to come: the first request went out twice.
-        TestDatagram d = await_sent(*r1);
+        TestDatagram d = await_sent(*r1, 20 * UDP_FINE_PER_TICK);
         ASSERT_EQ(test_frame_code(d.bytes), T_GET_ACCOUNTING_REQUEST);
-        send(*r1, T_GET_ACCOUNTING_REPLY, accounting_reply(uint8_t(10 + position)));
+        send(*r1, T_GET_ACCOUNTING_REPLY, accounting_reply(early[position]));
         EXPECT_TRUE(r1->quiet()) << "nothing taken, nothing sent";
         TestDatagram repeat = await_sent(*r1);
         EXPECT_EQ(repeat.bytes, d.bytes);
         ack(*r1, repeat);
         send(*r1, T_GET_ACCOUNTING_REPLY, accounting_reply(uint8_t(20 + position)));
     }
-    quiet_passes();
+    fake_host_fine_tick(highstate_copies_fine());
     ASSERT_EQ(got().lists, (std::vector<ListObject*>{lines}));
-    EXPECT_EQ(charge_at(lines, 0), 20u);
+    EXPECT_EQ(charge_at(lines, 0), 10u);
     EXPECT_EQ(charge_at(lines, 1), 21u);
     EXPECT_TRUE(errors().empty());
     EXPECT_EQ(highstate_get_state(), HIGHSTATE_CONNECTED);
