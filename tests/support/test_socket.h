@@ -16,7 +16,11 @@
 
 #include "test_network.h"
 
-constexpr int TEST_SOCKET_WAIT_MS = 500;         // default wait for a datagram that should come
+// The first datagram to a fresh namespace may need its address resolved
+// twice (a request sent before the link's carrier is up is lost, and the
+// next goes out a second later): a datagram that should come is waited for
+// past that; one that comes ends the wait at once.
+constexpr int TEST_SOCKET_WAIT_MS = 3000;        // default wait for a datagram that should come
 constexpr int TEST_SOCKET_QUIET_MS = 100;        // default wait that shows nothing comes
 constexpr int TEST_SOCKET_MAX_DATAGRAM = 65536;  // bytes taken of one datagram
 
