@@ -119,16 +119,23 @@ bool was_read(const LineTarget& line)
 
 // The texts of the line targets a failed reading got through (the walk goes
 // in list order, so they are the first ones), each marked as the engine
-// judged it, as a finished walk's are; "" when it got none.
+// judged it, as a finished walk's are; then the line target it was at, when
+// its reset request went out: the router may have cleared its counters,
+// whose values never came. "" when it got nothing and sent no reset.
 std::string text_of_lines_read(const ListObject* lines)
 {
     int read = 0;
+    const LineTarget* pending = nullptr;
     for (const ListNode* node = lines->head; node != nullptr; node = node->next, ++read) {
-        const auto* line = static_cast<const LineTarget*>(node->element);
-        if (line == nullptr || !was_read(*line))
+        pending = static_cast<const LineTarget*>(node->element);
+        if (pending == nullptr || !was_read(*pending))
             break;
+        pending = nullptr;
     }
-    return accounting_text(lines, highstate_counters_doubtful, read);
+    std::string text = accounting_text(lines, highstate_counters_doubtful, read);
+    if (pending != nullptr && highstate_reset_requested(read))
+        text += added_format(AddedText::CountersMaybeReset, pending->host, pending->phone);
+    return text;
 }
 
 // A finished read-and-reset: its counters go into the edited line targets

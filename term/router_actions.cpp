@@ -34,6 +34,7 @@ bool progress_held = false;  // a question stands where the progress would go
 // the image was on its way after that.
 bool download_reset_sent = false;
 bool download_image_sent = false;
+bool download_all_sent = false;  // ... and its last chunk: the router may run it now
 
 bool password_sent = false;  // the password change has gone out
 
@@ -346,6 +347,11 @@ bool ASCIIDownloadLeftRouterReset(int code)
     return download_reset_sent && (code == STATUS_RESET_FAILED || code == STATUS_FIRMWARE_FAILED);
 }
 
+bool ASCIIDownloadOutcomeUnknown(int code)
+{
+    return download_all_sent && code != STATUS_FIRMWARE_NOT_TAKEN;
+}
+
 int ASCIIReportDownloadAnswer()
 {
     RouterState state{};
@@ -384,6 +390,7 @@ void ASCIIResetActions()
     std::memset(&router_record, 0, sizeof router_record);
     download_reset_sent = false;
     download_image_sent = false;
+    download_all_sent = false;
     password_sent = false;
     progress_line_open = false;
     progress_held = false;
@@ -417,6 +424,8 @@ void ASCIIPutRDataCB(int /*status*/)
 void ASCIIGetPCB(int percent)
 {
     download_image_sent = download_reset_sent;
+    if (percent == 100)
+        download_all_sent = download_reset_sent;
     // On a terminal the progress line says it, with the time it takes.
     if (ASCIIProgressPossible()) {
         ASCIIWorkPercent(percent);

@@ -40,6 +40,11 @@ void ASCIIStartPasswordChange();
 // (ASCIIReportDownloadAnswer).
 bool ASCIIDownloadLeftRouterReset(int code);
 
+// Whether a download that ended with `code` (0: broken off) had sent the
+// whole image after the reset: the router may run the new image by now or
+// still be without configuration, and which is not known.
+bool ASCIIDownloadOutcomeUnknown(int code);
+
 // After a download that the router did not take: says at which address,
 // with which firmware and operating mode the router answered, and that
 // whether it holds its tables is not known. Returns 0 (nothing said) when

@@ -52,7 +52,14 @@ void ASCIIReportUnfinishedWrite(int code)
         ASCIISavePartlyWritten();
         return;
     case ASCIIWriteState::CONFIGURATION:
+        // What the router holds is said as far as it was seen: as it
+        // answered after its restart, unknown once it had the whole image.
         if (code == STATUS_FIRMWARE_NOT_TAKEN && ASCIIReportDownloadAnswer()) {
+            ASCIISaveEmergencyCopy();
+            return;
+        }
+        if (ASCIIDownloadOutcomeUnknown(code)) {
+            std::fputs(ASCIIText(ASCII_T_DOWNLOAD_OUTCOME_UNKNOWN), stderr);
             ASCIISaveEmergencyCopy();
             return;
         }

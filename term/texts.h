@@ -278,6 +278,15 @@ constexpr ASCIITwin ASCII_T_DOWNLOAD_ANSWERED = {
     "nicht bekannt\n",
 };
 
+// A download that failed or was broken off once the whole image had gone
+// to the reset router: whether it runs the new image was not seen.
+constexpr ASCIITwin ASCII_T_DOWNLOAD_OUTCOME_UNKNOWN = {
+    "The router has been reset and sent the whole new image; whether it runs it now is not "
+    "known\n",
+    "Der Router wurde zurueckgesetzt und hat das ganze neue Image erhalten; ob er es jetzt "
+    "ausfuehrt, ist nicht bekannt\n",
+};
+
 // A download that failed after the router dropped its tables.
 constexpr ASCIITwin ASCII_T_RESET_WITHOUT_CONFIGURATION = {
     "The router has been reset and is now without configuration\n",

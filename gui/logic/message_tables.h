@@ -243,6 +243,11 @@ std::string message_format(int n, ...);
       "Twice\n\n\n", \
       "Hostname   : %s\nTelefonnr. : %s\n\nZ\344hler zweifelhaft: Der Router hat sie\n" \
       "m\366glicherweise zweimal zur\374ckgesetzt\n\n\n") \
+    X(CountersMaybeReset, /* a broken-off read and reset: host, telephone number */ \
+      "Host Name  : %s\nPhone No.  : %s\n\nThe Router May Also Have Reset These Counters;\n" \
+      "Their Values Did Not Arrive\n\n\n", \
+      "Hostname   : %s\nTelefonnr. : %s\n\nDer Router hat diese Z\344hler m\366glicherweise " \
+      "auch\nzur\374ckgesetzt; ihre Werte kamen nicht an\n\n\n") \
     X(CountersAtLeast, /* after message 54's telephone number: values are lower bounds */ \
       "At Least These Counts (The Router May Have Reset Them Twice):\n", \
       "Mindestens diese Z\344hlerst\344nde (der Router hat sie\n" \

@@ -14,6 +14,7 @@ namespace {
 
 constexpr int QUIET_MS = 1500;  // long enough for an end that must not come
 constexpr int CLOSE_REQUEST = 0x1003;
+constexpr int GET_ENTRY_REPLY = 0x3011;
 
 // The main window at +10+35 as the fallback resources lay it out (screen
 // coordinates).
@@ -121,13 +122,15 @@ TEST_F(GuiQuitE2E, WindowManagerCloseAfterARegistrationWithAPasswordQuits)
     x().key("Return");
     ASSERT_TRUE(peer->wait_event("r1", "open accepted station=10.77.0.1", GUI_STEP_MS))
         << peer->log_text();
-    // The tables are read once "Accounting" takes input.
-    XWindowInfo accounting;
-    ASSERT_TRUE(
-        x().click_until(ACCOUNTING_X, ACCOUNTING_Y, "Accounting", &accounting, GUI_STEP_MS));
-    ASSERT_TRUE(x().click_until_gone(accounting.x + accounting.width - CLOSE_FROM_RIGHT,
-                                     accounting.y + accounting.height - BUTTON_FROM_BOTTOM,
-                                     "Accounting", GUI_STEP_MS));
+    // The router has answered the read of its one table entry: the program
+    // is idle, and no dialog is up. (Opening and closing one of the main
+    // window's own dialogs would hide the fault: it let the close through
+    // again.)
+    ASSERT_TRUE(peer->wait_log(
+        [](const PeerLogLine& l) { return l.kind == PeerLogLine::TX && l.code == GET_ENTRY_REPLY; },
+        GUI_STEP_MS))
+        << peer->log_text();
+    EXPECT_TRUE(x().wait_gone("Password", GUI_STEP_MS));
     EXPECT_TRUE(shot("registered"));
 
     ASSERT_TRUE(x().close_window(main.id));

@@ -161,6 +161,15 @@ protected:
         }
     }
 
+    // The failures of the test so far.
+    static int failures()
+    {
+        return ::testing::UnitTest::GetInstance()
+            ->current_test_info()
+            ->result()
+            ->total_part_count();
+    }
+
     // How many times the router's log shows `text` in an event.
     static size_t events_with(PeerProcess* peer, const std::string& text)
     {
@@ -174,13 +183,12 @@ protected:
 // At 10 % loss each way, a router that answers a repeated request with the
 // reply it kept, 4 s later: the kept replies come while later line targets
 // are read, and none is taken for theirs.
-// Waits for the engine to take a reply that names nothing only when no copy
-// of an earlier request of its kind can still come.
-TEST_F(TermLateCopies, DISABLED_SlowPlainAccountingAtTenPercentLossTakesNoLateKeptReplyForAnothers)
+TEST_F(TermLateCopies, SlowPlainAccountingAtTenPercentLossTakesNoLateKeptReplyForAnothers)
 {
     TERM_NETWORK_REQUIRE();
     for (int seed : {2, 5, 8}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
+        int failed_before = failures();
         peers_.clear();
         PeerProcess* peer =
             start_peer(1, {counting_router({"repeat answer", "repeat-late 4000",
@@ -191,7 +199,7 @@ TEST_F(TermLateCopies, DISABLED_SlowPlainAccountingAtTenPercentLossTakesNoLateKe
         ASSERT_EQ(s.wait_exit(LOSSY_MS), 0) << s.err() << peer->log_text();
         EXPECT_GT(events_with(peer, "answered again in 4000 ms: 3012"), 0u) << "the case happened";
         expect_own_counters(peer, s.out(), false, false);
-        if (HasFailure())
+        if (failures() > failed_before)
             ADD_FAILURE() << "the router's log:\n" << peer->log_text();
     }
 }
@@ -200,13 +208,15 @@ TEST_F(TermLateCopies, DISABLED_SlowPlainAccountingAtTenPercentLossTakesNoLateKe
 // at 10 % loss each way, against a router that answers a repeated request
 // with the reply it kept, 6 s later: the first run's late replies come
 // into the second, and none is taken for a reply of its own.
-// Waits for a walk that may have left copies behind to end only when they
-// can no longer come.
+// Waits for the engine: with seed 14 a reset whose replies were lost is sent
+// again under a new number, the router resets a second time, and the first
+// reset's late kept reply is shown as exact.
 TEST_F(TermLateCopies, DISABLED_SlowResetRightAfterAReadTakesNoneOfTheReadsLateReplies)
 {
     TERM_NETWORK_REQUIRE();
     for (int seed : {14, 21}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
+        int failed_before = failures();
         peers_.clear();
         PeerProcess* peer =
             start_peer(1, {counting_router({"repeat answer", "repeat-late 6000",
@@ -220,7 +230,7 @@ TEST_F(TermLateCopies, DISABLED_SlowResetRightAfterAReadTakesNoneOfTheReadsLateR
         int status = s.wait_exit(LOSSY_MS);
         ASSERT_NE(status, -1) << "hung:\n" << s.err() << peer->log_text();
         expect_own_counters(peer, s.out(), true, false, before);
-        if (HasFailure())
+        if (failures() > failed_before)
             ADD_FAILURE() << "the router's log:\n" << peer->log_text();
     }
 }
@@ -271,11 +281,10 @@ TEST_F(TermLateCopies, SlowPlainAccountingOfARouterAcknowledgingTwoAndAHalfSecon
 
 // The same late acknowledgement against a router that handles a request
 // that comes again once more: a read and reset shows each line target as
-// cleared, exact where the router reset it once.
-// Waits for the engine: the walk's first plain read still goes out again
-// before its acknowledgement, 2.5 s late, can come; the router reads twice,
-// and line target 1, reset once, is shown "at least".
-TEST_F(TermLateCopies, DISABLED_SlowResetOfARouterAcknowledgingTwoAndAHalfSecondsLateStaysExact)
+// cleared, exact where the router reset it once, and fails only where it
+// reset one twice (a request sent again before the program has learned how
+// late the acknowledgements come).
+TEST_F(TermLateCopies, SlowResetOfARouterAcknowledgingTwoAndAHalfSecondsLateStaysExact)
 {
     TERM_NETWORK_REQUIRE();
     PeerProcess* peer = start_peer(1, {counting_router({"repeat process", "ack-late 2500"})});
@@ -284,7 +293,10 @@ TEST_F(TermLateCopies, DISABLED_SlowResetOfARouterAcknowledgingTwoAndAHalfSecond
     int status = s.wait_exit(LOSSY_MS);
     ASSERT_NE(status, -1) << "hung:\n" << s.err() << peer->log_text();
     expect_own_counters(peer, s.out(), true, true);
-    EXPECT_EQ(status, 0) << s.err();
+    bool twice = false;
+    for (auto& said : reported(peer))
+        twice = twice || said["reset"].size() > 1;
+    EXPECT_EQ(status, twice ? 1 : 0) << s.err();
     EXPECT_EQ(s.err().find("may have been reset"), std::string::npos) << s.err();
     if (HasFailure())
         ADD_FAILURE() << "the router's log:\n" << peer->log_text();

@@ -841,9 +841,11 @@ TEST_F(TermRouterconfig, SlowQuitWhileTheResetRouterIsLoadedSavesTheTables)
     ask("", "quit");
     ask("respond\nThe router is still being written. Break off anyway (y/n) --> ", "y");
     EXPECT_EQ(s.wait_exit(TERM_WAIT_MS), 1) << s.err();
-    // The router took its image after the reset: it holds no tables now.
+    // The router had its whole image after the reset and restarts with it
+    // later: what it runs when the run ends was not seen.
     EXPECT_EQ(s.err().substr(seen_),
-              "The router has been reset and is now without configuration\n"
+              "The router has been reset and sent the whole new image; whether it runs it now "
+              "is not known\n"
               "Configuration saved to file /tmp/save.cfg\n"
               "Abort...\n");
     std::string saved = term_read_file("/tmp/save.cfg");

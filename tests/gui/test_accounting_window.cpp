@@ -337,14 +337,16 @@ TEST_F(AccountingWindowTest, MoreThanTwentyLineTargetsShowTheNotice)
 // The router stops answering at the third line target of a read-and-reset:
 // the first two have been read and set to zero in the router, and are
 // shown once the failure has been reported instead of being lost with the
-// tables.
+// tables; the third, whose reset went out unanswered, is named as possibly
+// reset.
 TEST_F(AccountingWindowTest, FailedReadAndResetKeepsTheCountersAlreadyReset)
 {
     EmergencyFileLock lock;
     ASSERT_TRUE(start_back_end());
     // Thirteen requests are answered: the open, one entry read per line
-    // target and filter rule (five), the plain reading (three) and the plain
-    // read and the read-and-reset of two line targets.
+    // target and filter rule (four), the plain reading (three), the plain
+    // read and the read-and-reset of two line targets and the plain read of
+    // the third.
     PeerProcess* peer = three_line_router({"silent-after 13"});
     ASSERT_NE(peer, nullptr);
     ASSERT_TRUE(open_router("10.77.0.2"));
@@ -360,8 +362,11 @@ TEST_F(AccountingWindowTest, FailedReadAndResetKeepsTheCountersAlreadyReset)
     EXPECT_EQ(action_running, 0);
 
     ASSERT_TRUE(pump_until([] { return is_managed("*AccountingDialog"); }));
-    EXPECT_EQ(text_of(t()->AccountingText),
-              block("10.1.1.1", "111", LARGE) + block("10.1.1.2", "222", SMALL));
+    const std::string shown = block("10.1.1.1", "111", LARGE) + block("10.1.1.2", "222", SMALL) +
+                              "Host Name  : 10.1.1.3\nPhone No.  : 333\n\n"
+                              "The Router May Also Have Reset These Counters;\n"
+                              "Their Values Did Not Arrive\n\n\n";
+    EXPECT_EQ(text_of(t()->AccountingText), shown);
     EXPECT_EQ(text_of(t()->AccountingIDText), "10.77.0.2");
     EXPECT_FALSE(is_sensitive("*AccountingDialog.AccountingReset"))
         << "no router to read from any more";
@@ -379,7 +384,7 @@ TEST_F(AccountingWindowTest, FailedReadAndResetKeepsTheCountersAlreadyReset)
     choose_file(file);
     EXPECT_FALSE(is_managed("*FileDialog"));
     EXPECT_FALSE(is_managed("*ErrorDialog")) << label("*ErrorDialog.ErrorDialogMessage");
-    EXPECT_EQ(file_text(file), block("10.1.1.1", "111", LARGE) + block("10.1.1.2", "222", SMALL));
+    EXPECT_EQ(file_text(file), shown);
     std::remove(file.c_str());
 
     ASSERT_EQ(peer->stop(), 0);
@@ -598,16 +603,18 @@ TEST_F(AccountingWindowTest, QuitWithResetCountersNotSavedAsksFirst)
 // A read and reset broken off because the router vanished: a line target
 // that the router may have reset twice before it went holds a lower bound,
 // marked so on the window and in the saved file, as a walk that ended
-// marks it.
+// marks it; the line target whose reset went out unanswered is named, its
+// counters possibly cleared and never seen.
 TEST_F(AccountingWindowTest, BrokenOffReadAndResetKeepsTheLowerBoundsMarked)
 {
     EmergencyFileLock lock;
     ASSERT_TRUE(start_back_end());
     // The first line target's reset replies are lost and the router handles
     // the request asked again as a new one; then it falls silent at the
-    // third line target (fourteen requests answered: the open, four entry
-    // reads, three plain readings, two exchanges and three resets of the
-    // first line target, one of the second).
+    // third line target's plain read (fourteen requests answered: the open,
+    // four entry reads, three plain readings, two exchanges and three resets
+    // of the first line target, one of the second): no reset of the third
+    // went out, so nothing is said of it.
     PeerProcess* peer =
         three_line_router({"repeat process", "lose-reply 5 0x1012", "silent-after 14"});
     ASSERT_NE(peer, nullptr);
@@ -622,7 +629,7 @@ TEST_F(AccountingWindowTest, BrokenOffReadAndResetKeepsTheLowerBoundsMarked)
     first.insert(first.find("\n\n") + 2,
                  "At Least These Counts (The Router May Have Reset Them Twice):\n");
     const std::string shown = first + block("10.1.1.2", "222", SMALL);
-    EXPECT_EQ(text_of(t()->AccountingText), shown);
+    EXPECT_EQ(text_of(t()->AccountingText), shown) << peer->log_text();
 
     helpfunc_popdown(Dialog::ErrorDialog);
     const std::string file = gui_data_dir() + "/counters.acc";

@@ -230,6 +230,7 @@ TEST_P(LayoutTest, AccountingNotesFitTheWindow)
     const std::string notes[] = {
         added_text(AddedText::CountersAtLeast),
         added_format(AddedText::CountersDoubtful, "10.1.1.1", "0301"),
+        added_format(AddedText::CountersMaybeReset, "10.1.1.1", "0301"),
         added_format(AddedText::CountersNotSaved, router.c_str()),
         added_format(AddedText::CountersNewest, router.c_str()),
     };
