@@ -12,12 +12,10 @@
 //   - to finish, take the callback into a local, clear its slot, then call
 //     it: the callback may start the next operation at once;
 //   - a request that awaits a reply goes out through highstate_send_request,
-//     which bounds the wait (HIGHSTATE_REPLY_TICKS after its acknowledgement)
-//     and, for a request that does the same on a second arrival, asks again
-//     when the reply is late (the router's replies carry no number, so a
-//     reply lost after the acknowledgement is otherwise never missed); the
-//     handler that accepts the reply calls highstate_reply_arrived, which
-//     also takes the reply for the request's acknowledgement if that was lost;
+//     and the handler that accepts the reply calls highstate_reply_arrived;
+//     how an exchange is asked again, bounded and told from a copy is the
+//     model in doc/transport.md (the table of request kinds and the rules
+//     every exchange keeps);
 //   - every timer slot the engine holds is stopped when its operation ends,
 //     whichever way, so an old timer never acts on a later operation; the
 //     one timer not held, the accounting walk's wait for late copies of its
@@ -268,27 +266,13 @@ int highstate_recv_isdn_close(uint32_t sender, uint16_t seq, const uint8_t* data
 void highstate_clear_next();
 
 // How a request is asked again when its reply is overdue for this router
-// (its reply time-out, HIGHSTATE_REPLY_RTO, doubled on every ask); the table
-// of request kinds in doc/transport.md says which kind asks how:
-//   - HIGHSTATE_ASK_AGAIN: the same payload under a new number, for a
-//     request that does the same on a second arrival; after an entry read
-//     when the ask before was acknowledged and not answered (a router that
-//     takes the same bytes for a repeat of its last request only
-//     acknowledges them), the open after a close request from its third ask;
-//   - HIGHSTATE_ASK_SAME: the very datagram under its own number, which a
-//     router that keeps its replies answers with the kept one, for a request
-//     that changes the router on every arrival; once two repeats were
-//     acknowledged and not answered, as HIGHSTATE_ASK_AGAIN, and the
-//     operation's own check tells a second handling;
-//   - HIGHSTATE_ASK_BY_OPEN: the password's answer: a router that took it
-//     asks for none any more, so the open is asked again and its new
-//     challenge answered with the password given;
-//   - HIGHSTATE_ASK_ONCE: never.
+// (its reply time-out, HIGHSTATE_REPLY_RTO, doubled on every ask): the
+// column "asked again" of the table of request kinds in doc/transport.md.
 enum HighstateRepeat {
-    HIGHSTATE_ASK_ONCE = 0,
-    HIGHSTATE_ASK_AGAIN = 1,
-    HIGHSTATE_ASK_SAME = 2,
-    HIGHSTATE_ASK_BY_OPEN = 3,
+    HIGHSTATE_ASK_ONCE = 0,     // never
+    HIGHSTATE_ASK_AGAIN = 1,    // the same payload under a new number
+    HIGHSTATE_ASK_SAME = 2,     // the very datagram under its own number
+    HIGHSTATE_ASK_BY_OPEN = 3,  // the open asked again (the password's answer)
 };
 
 // Table and index of an entry request or reply, as highstate_send_request's
