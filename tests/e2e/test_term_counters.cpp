@@ -16,7 +16,11 @@
 namespace {
 
 constexpr int LINES = 8;
-constexpr int WALK_WAIT_MS = 30000;  // the whole walk over a slow router
+// The whole walk over a slow router, or its end when the router falls
+// silent: past the program's give-up on an unacknowledged message (seven
+// tries, 52 s at the most), which under load takes longer than on an idle
+// machine.
+constexpr int WALK_WAIT_MS = 60000;
 
 class TermCounters : public TermE2E {
 protected:

@@ -746,7 +746,9 @@ TEST_F(TermTables, SlowRouterThatStopsAnsweringLeavesTheEmergencyCopyAlone)
     r.knobs = {"silent-after 3"};
     ASSERT_NE(start_peer(1, {r}), nullptr);
     PtySession& s = run({"accounting", "-ip", "10.77.0.2"});
-    EXPECT_EQ(s.wait_exit(30000), 1);
+    // Past the give-up on the unacknowledged request (seven tries, 52 s at
+    // the most).
+    EXPECT_EQ(s.wait_exit(60000), 1);
     EXPECT_EQ(s.err(),
               "Error: no receipt from remote station\n"
               "Abort...\n");
