@@ -6,13 +6,13 @@
 
 #include <algorithm>
 #include <functional>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "router.h"
 #include "script.h"
+#include "timers.h"
 #include "wire.h"
 
 namespace {
@@ -31,10 +31,12 @@ struct Sent {
 };
 
 // The program around the router, with a virtual clock: timers run when the
-// test advances time past them, in the order they fall due.
+// test advances time past them, in the order they fall due, late_ms after
+// it (router-peer's loop comes round to each a little late).
 class VirtualHost : public PeerHost {
 public:
     int64_t now = 0;
+    int late_ms = 0;
     std::vector<Sent> sent;
     std::vector<std::pair<uint32_t, Sent>> forged;  // with the address forged
     std::vector<std::string> events;
@@ -56,7 +58,7 @@ public:
     void changed() override {}
     void after(int delay_ms, std::function<void()> fn) override
     {
-        timers_.emplace(now + delay_ms, std::move(fn));
+        timers_.after(now, delay_ms, std::move(fn));
     }
     bool ensure_address(uint32_t, int) override { return true; }
     std::string save_image(const PeerRouter&) override { return "image"; }
@@ -64,14 +66,18 @@ public:
     void advance(int64_t ms)
     {
         int64_t until = now + ms;
-        while (!timers_.empty() && timers_.begin()->first <= until) {
-            auto due = timers_.begin();
-            now = due->first;
-            std::function<void()> fn = std::move(due->second);
-            timers_.erase(due);
-            fn();
+        while (timers_.next_due() >= 0 && timers_.next_due() + late_ms <= until) {
+            now = timers_.next_due() + late_ms;
+            timers_.run_due(now);
         }
         now = until;
+    }
+    // The datagrams forged in [from, to) ms.
+    size_t forged_between(int64_t from, int64_t to) const
+    {
+        return size_t(std::count_if(forged.begin(), forged.end(), [&](const auto& f) {
+            return f.second.at >= from && f.second.at < to;
+        }));
     }
     // The events that begin with `prefix`.
     int events_starting(const std::string& prefix) const
@@ -82,7 +88,7 @@ public:
     }
 
 private:
-    std::multimap<int64_t, std::function<void()>> timers_;
+    PeerTimers timers_;
 };
 
 Bytes password_answer(uint16_t asked_seq, const std::string& password, uint16_t challenge)
@@ -454,6 +460,23 @@ TEST_F(RouterKnobs, StrangersSendNumberedDatagramsAtTheSetRate)
     }
     EXPECT_TRUE(same);
     EXPECT_TRUE(differ);
+}
+
+// The set rate holds second after second in a loop that runs every timer a
+// millisecond late: the forge knob's ticks count from when each was due,
+// so the lateness does not add up (3000 a second became about 2800).
+TEST_F(RouterKnobs, StrangersKeepTheSetRateInALateLoop)
+{
+    constexpr int RATE = 3000, SECONDS = 10, PER_TICK = RATE / 100;
+    host.late_ms = 1;
+    start({"forge " + std::to_string(RATE)});
+    PeerInput scan{STATION, ROUTER_BROADCAST, 0, MSG_SCAN_REQUEST, 0, nullptr, 0};
+    router_receive(router, host, scan);
+    host.advance(SECONDS * 1000);
+    for (int s = 1; s < SECONDS; ++s)
+        EXPECT_EQ(host.forged_between(s * 1000, (s + 1) * 1000), size_t(RATE)) << "second " << s;
+    // The first tick comes one tick after the station was heard.
+    EXPECT_EQ(host.forged.size(), size_t(SECONDS * RATE - PER_TICK));
 }
 
 // A put reply names the slot put, or leaves it 0 with put-slot no; the
