@@ -125,7 +125,7 @@ void judge_reset_copy(uint16_t code, const uint8_t* data, int length)
 // (another line target's counters).
 void watch_reset_copy(uint16_t code, const uint8_t* data, int length)
 {
-    if (int32_t(highstate.link.drain_until - udp_fine_clock()) > 0)
+    if (highstate_quiet_left() > 0)
         judge_reset_copy(code, data, length);
 }
 
@@ -156,8 +156,8 @@ void send_accounting(uint8_t mode)
     // handled twice would return the counters it had just cleared: it is
     // only repeated under its own number, which a router that keeps its
     // replies answers with the kept one.
-    highstate_send_request(highstate.router_addr, GET_ACCOUNTING_REQUEST, payload, n,
-                           mode == ACCOUNTING_READ ? HIGHSTATE_ASK_AGAIN : HIGHSTATE_ASK_SAME, 0);
+    highstate_send_request(highstate.router_addr, GET_ACCOUNTING_REQUEST, payload, n, 0,
+                           mode == ACCOUNTING_READ_RESET);
 }
 
 // A plain read's reply names nothing: before the network is seen to bring
@@ -274,9 +274,9 @@ void accounting_step(const AccountingCounters* counters, uint8_t mode)
     // of this station (a reset reply's copy is judged meanwhile). So may,
     // on a network not yet seen to double, what shows that a plain read
     // took a copy.
-    int32_t left = int32_t(highstate.link.drain_until - udp_fine_clock());
     if (mode == ACCOUNTING_READ && !plain_walk.knew_doubles)
-        left = std::max(left, int32_t(highstate_quiet_fine()));
+        highstate_quiet_for(highstate_quiet_fine());
+    int left = highstate_quiet_left();
     if (left > 0) {
         watch_serial = highstate.serial;
         if (udp_start_fine_timer(finish_after_watch, left - 1) != UDP_NO_TIMER)
@@ -328,7 +328,8 @@ void help_accreset(const AccountingCounters* counters)
     // twice. Either way the position is doubtful, unless the replies that
     // follow tell the two resets apart (judge_reset_copy).
     if (position >= 0 && position < MAX_LINE_TARGETS &&
-        (below(*counters, reset_walk.bound) || highstate.link.answered.renumbered))
+        (below(*counters, reset_walk.bound) ||
+         highstate.link.answered_reach == HighstateReach::TWICE))
         reset_walk.doubtful[position] = true;
     if (highstate_network_doubles()) {
         // The network doubles datagrams: the reset may reach the router
@@ -338,7 +339,7 @@ void help_accreset(const AccountingCounters* counters)
         // copies.
         watch_copies_of(*counters);
         highstate_each_replaced_early_reply(judge_reset_copy);
-    } else if (highstate.link.answered.reached_twice) {
+    } else if (highstate.link.answered_reach != HighstateReach::ONCE) {
         // The reset itself went out more than once (its acknowledgement was
         // late or lost); the engine already waits for copies of its reply.
         watch_copies_of(*counters);

@@ -119,7 +119,7 @@ int highstate_open_router(OpenCallback fn, uint32_t address)
     // of an earlier registration (a password given, copies awaited) holds.
     highstate_new_registration();
     // A second open from this station only restarts the registration.
-    int result = highstate_send_request(address, OPEN_REQUEST, nullptr, 0, HIGHSTATE_ASK_AGAIN, 0);
+    int result = highstate_send_request(address, OPEN_REQUEST, nullptr, 0, 0);
     if (result < 0)
         open_send_failed(serial, HIGHSTATE_OPENING);
     return result;
@@ -159,8 +159,7 @@ void highstate_answer_challenge()
     uint32_t serial = ++highstate.serial;
     // The router's acceptance may be lost after it took the password; it then
     // asks for none any more, so the open is asked again instead.
-    int result = highstate_send_request(highstate.target_addr, PASSWORD_REPLY, payload, n,
-                                        HIGHSTATE_ASK_BY_OPEN, 0);
+    int result = highstate_send_request(highstate.target_addr, PASSWORD_REPLY, payload, n, 0);
     if (result < 0)
         open_send_failed(serial, HIGHSTATE_PASSWORD_ASKED);
 }
@@ -276,8 +275,9 @@ int highstate_recv_password_request(uint32_t, uint16_t seq, const uint8_t* data,
         return STATUS_PROTOCOL_VIOLATION;
     highstate_reply_arrived();
     // Each arrival of the open made a challenge; the one the router holds
-    // may come after this one.
-    highstate.registration.open_twice = highstate.link.answered.reached_twice;
+    // may come after this one (and a copy of a refusal after an open asked
+    // again: it holds until the next open is answered).
+    highstate.registration.open_twice = highstate.link.answered_reach != HighstateReach::ONCE;
     highstate.state = HIGHSTATE_PASSWORD_ASKED;
     highstate.registration.challenge = reply.seed;
     highstate.registration.challenge_seq = reply.seq;
@@ -330,8 +330,7 @@ int highstate_recv_open_refused(uint32_t, uint16_t, const uint8_t* data, int len
         highstate_reply_arrived();
         highstate.registration.stale_answer = 0;
         uint32_t serial = ++highstate.serial;
-        if (highstate_send_request(highstate.target_addr, OPEN_REQUEST, nullptr, 0,
-                                   HIGHSTATE_ASK_AGAIN, 0) < 0)
+        if (highstate_send_request(highstate.target_addr, OPEN_REQUEST, nullptr, 0, 0) < 0)
             open_send_failed(serial, HIGHSTATE_PASSWORD_ASKED);
         return 0;
     }

@@ -120,50 +120,44 @@ bool only_target_heard()
 }
 
 // Which reply answers which request, and how a copy of an earlier reply is
-// known: doc/transport.md (the table of request kinds and the rules every
-// exchange keeps). Whatever is taken for a copy is dropped without a word:
-// it never ends an operation and never draws a send of its own.
-bool answers(uint16_t request, uint16_t reply)
+// known: the table of request kinds (highstate_kind_of) and the rules
+// every exchange keeps, in doc/transport.md. Whatever is taken for a copy is
+// dropped without a word: it never ends an operation and never draws a send
+// of its own.
+
+// The row of a reply to a request of the connection (known by its entry,
+// its slot or nothing), else null.
+const HighstateKind* connection_kind(uint16_t code)
 {
-    switch (reply) {
-    case GET_ENTRY_REPLY:
-        return request == GET_ENTRY_REQUEST;
-    case PUT_ENTRY_REPLY:
-        return request == PUT_ENTRY_REQUEST;
-    case PUT_ROUTER_DATA_REPLY:
-        return request == PUT_ROUTER_DATA_REQUEST;
-    case GET_ACCOUNTING_REPLY:
-        return request == GET_ACCOUNTING_REQUEST;
-    case SET_PASSWORD_REPLY:
-        return request == SET_PASSWORD_REQUEST;
-    case PASSWORD_REQUEST:
-        return request == OPEN_REQUEST;
-    case OPEN_REPLY:
-    case CLOSE_REPLY:
-        return request == OPEN_REQUEST || request == PASSWORD_REPLY;
-    default:
-        return false;
-    }
+    const HighstateKind* kind = highstate_kind_of(&HighstateKind::reply, code);
+    return kind != nullptr && kind->known_by != HighstateKnownBy::STATE ? kind : nullptr;
 }
 
 bool is_connection_reply(uint16_t code)
 {
-    switch (code) {
-    case GET_ENTRY_REPLY:
-    case PUT_ENTRY_REPLY:
-    case PUT_ROUTER_DATA_REPLY:
-    case GET_ACCOUNTING_REPLY:
-    case SET_PASSWORD_REPLY:
-        return true;
-    default:
-        return false;
-    }
+    return connection_kind(code) != nullptr;
+}
+
+// Whether a reply of `code` carries table and index (or slot).
+bool names_entry(uint16_t code)
+{
+    const HighstateKind* kind = connection_kind(code);
+    return kind != nullptr &&
+           (kind->known_by == HighstateKnownBy::ENTRY || kind->known_by == HighstateKnownBy::SLOT);
+}
+
+// Whether a reply of `code` answers the request awaited.
+bool answers_awaited(uint16_t code)
+{
+    const HighstateKind* kind = connection_kind(code);
+    return kind != nullptr &&
+           kind == highstate_kind_of(&HighstateKind::request, highstate.exchange.code);
 }
 
 // The table and index an entry reply names (bytes 2 to 4), else 0.
 uint32_t reply_key(uint16_t code, const uint8_t* data, int length)
 {
-    if ((code != GET_ENTRY_REPLY && code != PUT_ENTRY_REPLY) || data == nullptr || length < 5)
+    if (!names_entry(code) || data == nullptr || length < 5)
         return 0;
     return highstate_entry_key(data[2], static_cast<uint16_t>(data[3] << 8 | data[4]));
 }
@@ -177,51 +171,36 @@ bool entry_read_before(uint32_t key)
     return table == ((awaited >> 16) & 0xFF) && index < (awaited & 0xFFFF);
 }
 
-// The table an entry reply names (byte 2), or -1.
-int reply_table(uint16_t code, const uint8_t* data, int length)
-{
-    if ((code != GET_ENTRY_REPLY && code != PUT_ENTRY_REPLY) || data == nullptr || length < 3)
-        return -1;
-    return data[2];
-}
-
 // An entry reply for another table than the one awaited: a late copy (a
 // chained read or write goes on with the next table as soon as the last
 // reply of one came, and a copy may even come from the registration
 // before). It names its table, so it is known for one whenever it comes.
 bool other_table(uint16_t code, const uint8_t* data, int length)
 {
-    int table = reply_table(code, data, length);
-    return table >= 0 && table != highstate.table;
-}
-
-// The reply to the entry read sent between two asks of a request (it is
-// not the entry awaited).
-bool between_reply(uint16_t code, const uint8_t* data, int length)
-{
-    uint32_t key = reply_key(code, data, length);
-    return code == GET_ENTRY_REPLY && highstate.link.between_key != 0 &&
-           key == highstate.link.between_key && key != highstate.exchange.key;
+    return names_entry(code) && data != nullptr && length >= 3 && data[2] != highstate.table;
 }
 
 // The reply of the open router to a request of the connection: is it a copy
 // of one handled before (see the table above)?
 bool connection_copy(uint16_t code, uint16_t sequence, const uint8_t* data, int length)
 {
-    if (highstate.state != HIGHSTATE_REQUEST_PENDING || !highstate.exchange.awaited ||
-        highstate.exchange.held || !answers(highstate.exchange.code, code))
+    HighstatePhase phase = highstate.exchange.phase;
+    if (highstate.state != HIGHSTATE_REQUEST_PENDING ||
+        (phase != HighstatePhase::SENT && phase != HighstatePhase::ACKED) ||
+        !answers_awaited(code) || other_table(code, data, length))
         return true;
-    if (between_reply(code, data, length))
-        return true;
-    if (other_table(code, data, length))
-        return true;
-    if (code == GET_ENTRY_REPLY) {
-        uint32_t key = reply_key(code, data, length);
+    uint32_t key = reply_key(code, data, length);
+    switch (connection_kind(code)->known_by) {
+    case HighstateKnownBy::ENTRY:
         return key != highstate.exchange.key && entry_read_before(key);
+    case HighstateKnownBy::SLOT:
+        if (highstate.link.put_echo > 0)
+            return key != highstate.exchange.key;
+        break;
+    default:
+        break;
     }
-    if (code == PUT_ENTRY_REPLY && highstate.link.put_echo > 0)
-        return reply_key(code, data, length) != highstate.exchange.key;
-    return sequence == 0 && !highstate.exchange.acked;
+    return sequence == 0 && phase != HighstatePhase::ACKED;
 }
 
 // A router need not fill in the slot of a put reply (nothing read it
@@ -247,26 +226,21 @@ void learn_put_echo(uint16_t code, const uint8_t* data, int length)
 // acknowledgement or lost the acknowledgement.
 bool early_reply(uint32_t sender, uint16_t code, uint16_t sequence, const uint8_t* data, int length)
 {
-    bool named =
-        code == GET_ENTRY_REPLY || (code == PUT_ENTRY_REPLY && highstate.link.put_echo > 0);
-    return is_connection_reply(code) && !named && sequence == 0 &&
-           highstate.state == HIGHSTATE_REQUEST_PENDING && highstate.exchange.awaited &&
-           !highstate.exchange.held && !highstate.exchange.acked &&
-           sender == highstate.router_addr && answers(highstate.exchange.code, code) &&
+    return answers_awaited(code) && !highstate_reply_named(connection_kind(code)) &&
+           sequence == 0 && highstate.state == HIGHSTATE_REQUEST_PENDING &&
+           highstate.exchange.phase == HighstatePhase::SENT && sender == highstate.router_addr &&
            !other_table(code, data, length);
 }
 
 // A copy that nothing of ours explains (the last exchange and the awaited
 // request went out once, and were acknowledged once): the network doubles
 // datagrams.
-void note_copy(uint32_t sender, uint16_t code, const uint8_t* data, int length)
+void note_copy(uint32_t sender, uint16_t code)
 {
     if (highstate.state < HIGHSTATE_CONNECTED || sender != highstate.router_addr ||
-        !is_connection_reply(code) || between_reply(code, data, length))
+        !is_connection_reply(code))
         return;
-    bool ours = highstate.link.answered.reached_twice || highstate_request_reached_twice() ||
-                highstate.exchange.held;
-    if (!ours)
+    if (highstate.link.answered_reach == HighstateReach::ONCE && !highstate_request_reached_twice())
         highstate.network_copies = 1;
 }
 
@@ -316,7 +290,7 @@ void renew_challenge(uint16_t sequence, const uint8_t* data, int length)
         return;
     // The challenge shows that the open asked again arrived; an answer to an
     // older challenge still awaiting its acknowledgement answers nothing now.
-    if (highstate.exchange.awaited)
+    if (highstate.exchange.phase != HighstatePhase::NONE)
         lowstate_answered(highstate.exchange.counter);
     highstate_answer_challenge();
 }
@@ -327,8 +301,9 @@ void renew_challenge(uint16_t sequence, const uint8_t* data, int length)
 // lost, that reply is the only sign that the request arrived.
 int is_awaited_reply(uint32_t sender, uint16_t code)
 {
-    return highstate.state == HIGHSTATE_REQUEST_PENDING && highstate.exchange.awaited &&
-           sender == highstate.router_addr && code == highstate.expect;
+    return highstate.state == HIGHSTATE_REQUEST_PENDING &&
+           highstate.exchange.phase != HighstatePhase::NONE && sender == highstate.router_addr &&
+           code == highstate.expect;
 }
 // While the engine talks to no router, only the one it waits for is
 // acknowledged: the router being reset, known by the hardware address in
@@ -387,7 +362,6 @@ void highstate_receive(uint32_t sender, uint16_t code, uint16_t sequence, const 
         length = 0;
     if (length < 0)
         length = 0;
-    highstate.receiving_code = code;
     if (early_reply(sender, code, sequence, data, length)) {
         // It may be a copy the network made of the previous reply while the
         // request itself was lost: it is kept until the router acknowledges
@@ -398,7 +372,7 @@ void highstate_receive(uint32_t sender, uint16_t code, uint16_t sequence, const 
     if (is_copy(sender, code, sequence, data, length)) {
         if (code == PASSWORD_REQUEST && highstate.state == HIGHSTATE_PASSWORD_ASKED)
             renew_challenge(sequence, data, length);
-        note_copy(sender, code, data, length);
+        note_copy(sender, code);
         if (highstate.link.copy_watch != nullptr && is_connection_reply(code) &&
             sender == highstate.router_addr)
             highstate.link.copy_watch(code, data, length);

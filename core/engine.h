@@ -31,16 +31,8 @@
 #include "udp.h"
 
 constexpr int HIGHSTATE_REPLY_TICKS = 30;  // wait for a reply after its acknowledgement
-// How late a copy of a reply may come and still be known for one: a router
-// answers a repeated request within this time (one that keeps its reply
-// sends it again, one that handles it again answers anew), and the network
-// holds no datagram longer. A reply that names nothing is taken only when no
-// copy of an earlier request of its kind can still come: after an exchange
-// whose request may have reached the router more than once, and on a
-// network seen to bring datagrams twice after every such exchange, the next
-// request of its kind, and the end of a walk, wait this long. What was
-// learned of the router and the network may lengthen the wait, never
-// shorten it. A copy that comes later may be taken for another reply.
+// The copy bound: how late a copy of a reply (the network's, or a router's
+// answer to a repeat) may come and still be known for one.
 constexpr int HIGHSTATE_COPY_BOUND_MS = 8000;
 constexpr int HIGHSTATE_EXCHANGE_TICKS = 120;  // any exchange's deadline before its first
                                                // acknowledgement (the acknowledged layer's
@@ -63,15 +55,39 @@ constexpr int HIGHSTATE_RESCAN_TICKS = 3;   // reset, restart: a scan every 4th 
 constexpr int HIGHSTATE_RESET_TICKS = 120;  // reset: error 14 on the 121st tick
 constexpr int HIGHSTATE_NO_TIMER = -1;      // a timer slot that holds nothing of ours
 
-// How long the open router takes to reply after it acknowledged a request,
-// estimated as the acknowledged layer estimates acknowledgements (a reply
-// that may answer a repeat is no sample), for each kind of request apart:
-// a router's work differs by kind (a table read against a flash write), and
-// quick replies of one kind must not cut the wait for another's. A router
-// may take seconds, so before the first sample of a kind its reply is
-// awaited three seconds, and never less than one.
+// How a request is asked again when its reply is overdue for this router
+// (its reply time-out, HIGHSTATE_REPLY_RTO, doubled on every ask): the
+// column "asked again" of the table of request kinds in doc/transport.md.
+enum HighstateRepeat {
+    HIGHSTATE_ASK_ONCE = 0,     // never
+    HIGHSTATE_ASK_AGAIN = 1,    // the same payload under a new number
+    HIGHSTATE_ASK_SAME = 2,     // the very datagram under its own number
+    HIGHSTATE_ASK_BY_OPEN = 3,  // the open asked again (the password's answer)
+};
+
+// How a reply is told from a copy of an earlier one: the column "its reply
+// is known by" of the table of request kinds in doc/transport.md.
+enum class HighstateKnownBy : int32_t {
+    STATE,    // the engine's state (the open and the password's answer)
+    ENTRY,    // the table and index it names
+    SLOT,     // the slot it names, once the router named two slots
+    NOTHING,  // nothing: taken only when no copy of an earlier request of its kind can come
+};
+
+// One row of the table of request kinds, the data the engine looks
+// requests and replies up in.
+struct HighstateKind {
+    uint16_t request;
+    uint16_t reply;  // the reply that answers it
+    HighstateKnownBy known_by;
+    HighstateRepeat asked_again;  // a read and reset is asked again as the same datagram
+};
+
+// The router's reply time after its acknowledgement, estimated for each
+// kind apart (the rows of the table of kinds, and all others) as the
+// acknowledged layer estimates acknowledgements: initial, floor, ceiling and
+// margin (a repeat may be handled again), ms.
 constexpr int HIGHSTATE_REPLY_KINDS = 8;
-// Initial, floor, ceiling and margin (a repeat may be handled again), ms:
 constexpr RttLimits HIGHSTATE_REPLY_RTO = {3000, 1000, 8000, 500};
 
 // Continuations of the awaited replies.
@@ -97,12 +113,10 @@ struct HighstateNext {
 // are held until the last one is in; the caller's lists of a write are
 // borrowed until the chain ends.
 struct HighstateChain {
-    int32_t n_lines;  // read: the counts the open reply gave
-    int32_t n_routes;
+    int32_t n_routes;  // read: the counts the open reply gave of the tables still to read
     int32_t n_filters;
     ListObject* lines;  // read: the lists already in
     ListObject* routes;
-    ListObject* filters;
     TablesCallback tables_fn;  // read: the caller's completion
     ListObject* routes_new;    // write: the tables still to write ...
     ListObject* routes_copy;
@@ -126,38 +140,44 @@ struct HighstateHeldReply {
     uint8_t data[HIGHSTATE_EARLY_MAX];
 };
 
+// Where the exchange stands; the transitions are in doc/transport.md.
+enum class HighstatePhase : int32_t {
+    NONE,   // nothing awaits a reply (answered: the link keeps what the operation reads)
+    HELD,   // the request waits for the quiet time to end before it goes out
+    SENT,   // its last transmission awaits the acknowledgement
+    ACKED,  // its last transmission was acknowledged: the reply is awaited
+};
+
+// How often the router may have handled a request.
+enum class HighstateReach : int32_t {
+    ONCE,
+    MAYBE_TWICE,  // asked, sent or acknowledged more than once: each arrival may draw a reply
+    TWICE,        // sent under a new number after the router had it: a router that tells a
+                  // repeat by its number handled it again
+};
+
 // One request that awaits its reply, from its send to its answer or its end.
-// An empty record (all zero, no timer) awaits nothing: ending the exchange
+// An empty record (phase NONE, no timer) awaits nothing: ending the exchange
 // is stopping its timers and assigning an empty one.
 struct HighstateExchange {
-    int32_t awaited;  // flag: the request awaits its reply
-    uint32_t addr;    // the request, as it is sent again
+    HighstatePhase phase;
+    uint32_t addr;  // the request, as it is sent again
     uint16_t code;
     int32_t length;
     uint8_t data[HIGHSTATE_REQUEST_MAX];
-    uint32_t key;           // table and index the request names (entries), else 0
-    int32_t repeat;         // HighstateRepeat
-    int32_t counter;        // the acknowledged layer's number of its last transmission (0: none)
-    int32_t asks;           // how often it was sent (0: not repeatable)
-    int32_t acked_once;     // flag: the router acknowledged it (its reply's wait runs)
-    int32_t acked;          // flag: the last transmission was acknowledged ...
-    uint32_t acked_at;      // ... at this clock (fine ticks)
-    int32_t held;           // flag: it waits for the drain to end before it goes out
-    int32_t between;        // the number of the entry read sent between two asks (0: none)
-    int32_t reached_twice;  // set when answered: the request may have reached the router
-                            // more than once, and a late copy of its reply may follow
-    int32_t renumbered;     // it went out under a new number after the router had it: a
-                            // router that tells a repeat by its number handled it twice
-    int32_t early_held;     // flag: `early` came before the acknowledgement ...
-    int32_t early_sent;     // ... when the request had gone out this often
-    HighstateHeldReply early;
-    // Early replies unlike the one held that it replaced: the request may
-    // have been handled more than once (the router's other replies).
-    int32_t replaced_count;
-    HighstateHeldReply replaced[HIGHSTATE_REPLACED_MAX];
+    uint32_t key;        // table and index the request names (entries), else 0
+    int32_t repeat;      // HighstateRepeat
+    int32_t counter;     // the acknowledged layer's number of its last transmission (0: none)
+    int32_t asks;        // how often it was sent (0: not repeatable)
+    int32_t acked_once;  // flag: the router acknowledged it (its reply's wait runs)
+    uint32_t acked_at;   // the clock (fine ticks) of the last acknowledgement
+    int32_t between;     // the number of the entry read sent between two asks (0: none)
+    HighstateReach reach;
+    int32_t early_sent;        // the request had gone out this often when ...
+    HighstateHeldReply early;  // ... this reply came before the acknowledgement (code 0: none)
     int32_t reply_timer = HIGHSTATE_NO_TIMER;  // the exchange's deadline
     int32_t reask_timer = HIGHSTATE_NO_TIMER;  // fine: the wait after which it is asked again
-    int32_t drain_timer = HIGHSTATE_NO_TIMER;  // fine: sends it once the drain is over
+    int32_t quiet_timer = HIGHSTATE_NO_TIMER;  // fine: sends it once the quiet time is over
 };
 
 // The registration with the router being opened.
@@ -181,13 +201,17 @@ struct HighstateRegistration {
 // the open on.
 struct HighstateLink {
     RttEstimate reply_rtt[HIGHSTATE_REPLY_KINDS];  // the router's reply times, by request kind
-    uint32_t drain_until;   // the clock before which no request goes out (copies may come)
-    int32_t put_echo;       // the router names the slot in its put replies: 1 yes (seen for two
-                            // slots), -1 no, 0 not known yet
-    uint32_t put_echo_key;  // the slot the first put reply naming its own slot named
-    uint32_t between_key;   // the entry the last read between two asks read (its reply is
-                            // dropped)
-    HighstateExchange answered;     // the exchange answered last, without timers
+    uint32_t quiet_until;    // the end of the quiet time (fine ticks): highstate_quiet_left
+    int32_t put_echo;        // the router names the slot in its put replies: 1 yes (seen for two
+                             // slots), -1 no, 0 not known yet
+    uint32_t put_echo_key;   // the slot the first put reply naming its own slot named
+    uint16_t answered_code;  // the request answered last ...
+    HighstateReach answered_reach;  // ... and how often the router may have handled it
+    // Early replies unlike the one held that they replaced, of the request
+    // awaited or answered last: it may have been handled more than once (the
+    // router's other replies). The next request forgets them.
+    int32_t replaced_count;
+    HighstateHeldReply replaced[HIGHSTATE_REPLACED_MAX];
     HighstateHeldReply last_reply;  // the last reply of the open router taken (its first bytes)
     // Called with every reply of the router dropped as a copy (null: none
     // watches): the read and reset compares copies of its replies.
@@ -217,7 +241,6 @@ struct HighstateContext {
     ErrorCallback error_fn;   // the program's main_error
     uint16_t expect;          // reply code awaited in state 4
     uint8_t table;            // table identifier awaited in an entry reply
-    uint16_t receiving_code;  // the code of the message being dispatched now
     uint8_t reset_hwaddr[6];  // the router being reset
     int32_t reset_timer = HIGHSTATE_NO_TIMER;   // the reset time-out
     int32_t rescan_timer = HIGHSTATE_NO_TIMER;  // the next scan for a router that is to come back
@@ -267,72 +290,50 @@ int highstate_recv_isdn_close(uint32_t sender, uint16_t seq, const uint8_t* data
 // Clears every continuation slot.
 void highstate_clear_next();
 
-// How a request is asked again when its reply is overdue for this router
-// (its reply time-out, HIGHSTATE_REPLY_RTO, doubled on every ask): the
-// column "asked again" of the table of request kinds in doc/transport.md.
-enum HighstateRepeat {
-    HIGHSTATE_ASK_ONCE = 0,     // never
-    HIGHSTATE_ASK_AGAIN = 1,    // the same payload under a new number
-    HIGHSTATE_ASK_SAME = 2,     // the very datagram under its own number
-    HIGHSTATE_ASK_BY_OPEN = 3,  // the open asked again (the password's answer)
-};
+// The row whose request (column &HighstateKind::request) or reply
+// (&HighstateKind::reply) is `code`; null: none.
+const HighstateKind* highstate_kind_of(uint16_t HighstateKind::*column, uint16_t code);
+
+// Whether a reply of `kind` names its entry (or its slot, once the router
+// was seen to name it): a copy of it is known whenever it comes.
+bool highstate_reply_named(const HighstateKind* kind);
 
 // Table and index of an entry request or reply, as highstate_send_request's
 // key (0 for every other request).
 uint32_t highstate_entry_key(uint8_t table, uint16_t index);
 
-// Sends a numbered request to `address` that awaits a reply; the wait ends
-// through the protocol error path with STATUS_TIMEOUT when the reply has not
-// come HIGHSTATE_REPLY_TICKS after the acknowledgement. A repeatable request
-// is asked again, as `repeat` says, at most HIGHSTATE_REASKS times. `key`
-// names the entry the request is about (highstate_entry_key), so that a late
-// copy of its reply is known after the next request has gone out. After an
-// exchange whose request may have reached the router more than once, and on
-// a network seen to double after every exchange whose reply names nothing,
-// the next request of the same kind is held until copies of that reply have
-// had their time. Returns the acknowledged send's result (-1: failed,
-// already reported), or 0 when the request is held.
+// Starts the exchange of a numbered request to `address` that awaits a
+// reply (doc/transport.md): asked again as its kind's row says, or as the
+// same datagram when its second arrival changes the router (`changes`: a
+// read and reset); `key` names its entry (highstate_entry_key). Returns the
+// acknowledged send's result (-1: failed, already reported), or 0 while it
+// is held for the quiet time.
 int highstate_send_request(uint32_t address, uint16_t code, const void* data, int length,
-                           HighstateRepeat repeat, uint32_t key);
+                           uint32_t key, bool changes = false);
 
 // Keeps an unnumbered reply that came before the awaited request's
-// acknowledgement (the dispatcher decides when): the acknowledgement hands it
-// to the dispatcher again, now as a reply after it, unless the request went
-// out again after the reply came (the acknowledgement may then be of the
-// repeat alone, and the reply a copy of the previous one). A later one
-// replaces it (the earlier is the likelier copy); the next request, or the
-// end of the wait, drops it.
+// acknowledgement, until it (doc/transport.md); a later one replaces it.
 void highstate_hold_early_reply(uint16_t code, const uint8_t* data, int length);
 
 // The dispatcher hands a reply of the open router to its operation: a copy
 // of it is the same bytes.
 void highstate_note_reply_taken(uint16_t code, const uint8_t* data, int length);
 
-// Calls `fn` with each reply that came before the acknowledgement of the
-// request last sent and was replaced by another, unlike it, while it was
-// held (at most HIGHSTATE_REPLACED_MAX; none once the next request goes
-// out).
+// Calls `fn` with each early reply of the request last sent that another,
+// unlike it, replaced (none once the next request goes out).
 void highstate_each_replaced_early_reply(void (*fn)(uint16_t code, const uint8_t* data,
                                                     int length));
 
-// 1 when the network was seen to bring a datagram twice: an acknowledgement
-// beyond one per transmission of a recent message, at whatever time, or a
-// reply that nothing of ours explains. It stays so for the run.
+// The model's facts and times (doc/transport.md): whether the network was
+// seen to double (for the run); fine ticks left of the quiet time, the one
+// deadline of every wait for copies, and its extension (never shortened);
+// the learned quiet time of the network's copies; the copy bound as
+// learned; whether the awaited request may have reached the router twice.
 int highstate_network_doubles();
-
-// Fine ticks after which no copy the network made can still be on its way:
-// twice the longest gap seen between a datagram and its copy, and never
-// less than the acknowledgement time-out.
+int highstate_quiet_left();
+void highstate_quiet_for(int fine);
 int highstate_quiet_fine();
-
-// Fine ticks after which no copy of a reply can still come, of the
-// network's or the router's (a repeat answered again or handled again):
-// HIGHSTATE_COPY_BOUND_MS, lengthened by what was learned, never shortened.
 int highstate_copies_fine();
-
-// 1 when the awaited request may have reached the router more than once: it
-// was asked more than once, went out more than once, or was acknowledged
-// more than once. Each arrival may draw a reply of its own.
 int highstate_request_reached_twice();
 
 // The awaited reply came: its wait ends, and a request whose acknowledgement

@@ -31,15 +31,27 @@ void disconnect_transport()
     lowstate_set_connect_state(0, 1, 0);
 }
 
+// The table of request kinds (doc/transport.md).
+constexpr HighstateKind kKinds[] = {
+    {OPEN_REQUEST, OPEN_REPLY, HighstateKnownBy::STATE, HIGHSTATE_ASK_AGAIN},
+    {PASSWORD_REPLY, OPEN_REPLY, HighstateKnownBy::STATE, HIGHSTATE_ASK_BY_OPEN},
+    {GET_ENTRY_REQUEST, GET_ENTRY_REPLY, HighstateKnownBy::ENTRY, HIGHSTATE_ASK_AGAIN},
+    {PUT_ENTRY_REQUEST, PUT_ENTRY_REPLY, HighstateKnownBy::SLOT, HIGHSTATE_ASK_AGAIN},
+    {GET_ACCOUNTING_REQUEST, GET_ACCOUNTING_REPLY, HighstateKnownBy::NOTHING, HIGHSTATE_ASK_AGAIN},
+    // A second arrival carries the password the first replaced, and a router
+    // that handles it again refuses it.
+    {SET_PASSWORD_REQUEST, SET_PASSWORD_REPLY, HighstateKnownBy::NOTHING, HIGHSTATE_ASK_SAME},
+    {PUT_ROUTER_DATA_REQUEST, PUT_ROUTER_DATA_REPLY, HighstateKnownBy::NOTHING,
+     HIGHSTATE_ASK_AGAIN},
+};
+static_assert(std::size(kKinds) + 1 == HIGHSTATE_REPLY_KINDS, "a reply time for each kind");
+
 // The reply times of the awaited request's kind; the last estimate serves
-// every kind not named.
+// every request of no kind.
 RttEstimate& reply_rtt()
 {
-    static constexpr uint16_t kinds[HIGHSTATE_REPLY_KINDS - 1] = {
-        OPEN_REQUEST,           PASSWORD_REPLY,       GET_ENTRY_REQUEST,      PUT_ENTRY_REQUEST,
-        GET_ACCOUNTING_REQUEST, SET_PASSWORD_REQUEST, PUT_ROUTER_DATA_REQUEST};
-    return highstate.link
-        .reply_rtt[std::find(std::begin(kinds), std::end(kinds), highstate.exchange.code) - kinds];
+    const HighstateKind* kind = highstate_kind_of(&HighstateKind::request, highstate.exchange.code);
+    return highstate.link.reply_rtt[kind != nullptr ? kind - kKinds : HIGHSTATE_REPLY_KINDS - 1];
 }
 
 void stop_fine_timer(int32_t* slot)
@@ -54,7 +66,7 @@ void stop_exchange_timers()
 {
     highstate_stop_timer(&highstate.exchange.reply_timer);
     stop_fine_timer(&highstate.exchange.reask_timer);
-    stop_fine_timer(&highstate.exchange.drain_timer);
+    stop_fine_timer(&highstate.exchange.quiet_timer);
 }
 
 // No request awaits a reply any more.
@@ -62,13 +74,6 @@ void end_exchange()
 {
     stop_exchange_timers();
     highstate.exchange = HighstateExchange{};
-}
-
-// Fine ticks from now until the drain ends (0: none).
-int drain_left()
-{
-    int32_t left = int32_t(highstate.link.drain_until - udp_fine_clock());
-    return left > 0 ? left : 0;
 }
 
 void request_acked(uint32_t, uint16_t, uint16_t, const uint8_t*, int);
@@ -94,19 +99,17 @@ HighstateHeldReply held(uint16_t code, const uint8_t* data, int length)
 
 void forget_early_replies()
 {
-    highstate.exchange.early_held = 0;
-    highstate.exchange.replaced_count = 0;
+    highstate.exchange.early = HighstateHeldReply{};
+    highstate.link.replaced_count = 0;
 }
 
 // The reply kept from before the acknowledgement goes to the dispatcher,
 // which now takes it as the reply after it.
 void take_early_reply()
 {
-    uint8_t data[HIGHSTATE_EARLY_MAX];
-    int length = highstate.exchange.early.length;
-    std::memcpy(data, highstate.exchange.early.data, size_t(length));
-    highstate.exchange.early_held = 0;
-    highstate_receive(highstate.router_addr, highstate.exchange.early.code, 0, data, length);
+    HighstateHeldReply early = highstate.exchange.early;
+    highstate.exchange.early = HighstateHeldReply{};
+    highstate_receive(highstate.router_addr, early.code, 0, early.data, early.length);
 }
 
 // Sends the awaited request as it is kept (a new number). Returns the
@@ -115,8 +118,8 @@ void take_early_reply()
 int send_kept_request()
 {
     if (highstate.exchange.acked_once)
-        highstate.exchange.renumbered = 1;
-    highstate.exchange.acked = 0;
+        highstate.exchange.reach = HighstateReach::TWICE;
+    highstate.exchange.phase = HighstatePhase::SENT;
     // A reply kept for the request as it was asked before may answer it, but
     // the new request must first be known to have arrived: a copy of the
     // previous reply could stand in for it. Only the reply to it counts.
@@ -129,23 +132,31 @@ int send_kept_request()
     return result;
 }
 
-// The drain after an exchange that may have drawn copies has ended: the
-// held request goes out.
-void drain_over()
+void quiet_over();
+
+// The request is held for `left` fine ticks, then goes out; without a
+// timer, or with nothing left, it goes at once. Returns 0 while it is held,
+// else the acknowledged send's result.
+int send_after(int left)
 {
-    highstate.exchange.drain_timer = HIGHSTATE_NO_TIMER;
-    if (!highstate.exchange.awaited || !highstate.exchange.held)
-        return;
-    // Another acknowledged message (the line monitor's) holds the layer: the
-    // request waits a fine tick more.
-    int left = lowstate_awaiting_ack() ? 1 : drain_left();
     if (left > 0) {
-        highstate.exchange.drain_timer = udp_start_fine_timer(drain_over, left - 1);
-        if (highstate.exchange.drain_timer != HIGHSTATE_NO_TIMER)
-            return;
+        highstate.exchange.quiet_timer = udp_start_fine_timer(quiet_over, left - 1);
+        if (highstate.exchange.quiet_timer != HIGHSTATE_NO_TIMER) {
+            highstate.exchange.phase = HighstatePhase::HELD;
+            return 0;
+        }
     }
-    highstate.exchange.held = 0;
-    send_kept_request();
+    return send_kept_request();
+}
+
+// The held request's wait is over: it goes out once the quiet time is over
+// and no other acknowledged message (the line monitor's) holds the layer,
+// which the request would wait a fine tick more for.
+void quiet_over()
+{
+    highstate.exchange.quiet_timer = HIGHSTATE_NO_TIMER;
+    if (highstate.exchange.phase == HighstatePhase::HELD)
+        send_after(lowstate_awaiting_ack() ? 1 : highstate_quiet_left());
 }
 
 // The entry read sent between two asks was acknowledged: the request goes
@@ -155,7 +166,8 @@ void between_acked(uint32_t, uint16_t, uint16_t, const uint8_t*, int)
     if (highstate.exchange.between == 0)
         return;
     highstate.exchange.between = 0;
-    if (highstate.exchange.awaited && highstate.state == HIGHSTATE_REQUEST_PENDING)
+    if (highstate.exchange.phase != HighstatePhase::NONE &&
+        highstate.state == HIGHSTATE_REQUEST_PENDING)
         send_kept_request();
 }
 
@@ -175,14 +187,12 @@ void ask_with_read_between()
         table = TABLE_ROUTES;
     uint8_t payload[GET_ENTRY_REQUEST_LEN];
     int n = msg_pack_get_entry(payload, sizeof payload, table, 0);
-    highstate.exchange.acked = 0;
+    highstate.exchange.phase = HighstatePhase::SENT;
     forget_early_replies();
     int result =
         lowstate_send(highstate.exchange.addr, GET_ENTRY_REQUEST, payload, n, 1, between_acked);
-    if (result > 0) {
+    if (result > 0)
         highstate.exchange.between = result;
-        highstate.link.between_key = highstate_entry_key(table, 0);
-    }
 }
 
 // The router acknowledged the open asked again and still said nothing: it
@@ -193,14 +203,15 @@ void ask_with_read_between()
 void open_after_close()
 {
     lowstate_send(highstate.exchange.addr, CLOSE_REQUEST, nullptr, 0, 0, nullptr);
-    highstate.exchange.held = 1;
-    constexpr int gap = HIGHSTATE_CLOSE_GAP_MS / UDP_FINE_TICK_MS;
-    highstate.link.drain_until = udp_fine_clock() + gap;
-    highstate.exchange.drain_timer = udp_start_fine_timer(drain_over, gap - 1);
-    if (highstate.exchange.drain_timer == HIGHSTATE_NO_TIMER) {
-        highstate.exchange.held = 0;
-        send_kept_request();
-    }
+    highstate_quiet_for(HIGHSTATE_CLOSE_GAP_MS / UDP_FINE_TICK_MS);
+    send_after(highstate_quiet_left());
+}
+
+// The states in which a request awaits its reply.
+bool exchanging()
+{
+    return highstate.state == HIGHSTATE_OPENING || highstate.state == HIGHSTATE_PASSWORD_ASKED ||
+           highstate.state == HIGHSTATE_REQUEST_PENDING;
 }
 
 void start_reask_wait()
@@ -218,16 +229,9 @@ void start_reask_wait()
 void reask_timeout()
 {
     highstate.exchange.reask_timer = HIGHSTATE_NO_TIMER;
-    if (!highstate.exchange.awaited || highstate.exchange.asks == 0)
+    if (highstate.exchange.phase == HighstatePhase::NONE || highstate.exchange.asks == 0 ||
+        !exchanging())
         return;
-    switch (highstate.state) {
-    case HIGHSTATE_OPENING:
-    case HIGHSTATE_PASSWORD_ASKED:
-    case HIGHSTATE_REQUEST_PENDING:
-        break;
-    default:
-        return;
-    }
     // Another acknowledged message (the line monitor's start) holds the
     // layer: the request waits a tick more.
     if (lowstate_awaiting_ack()) {
@@ -236,19 +240,17 @@ void reask_timeout()
     }
     rtt_back_off(&reply_rtt(), HIGHSTATE_REPLY_RTO);
     ++highstate.exchange.asks;
+    bool acked = highstate.exchange.phase == HighstatePhase::ACKED;
     switch (highstate.exchange.repeat) {
     case HIGHSTATE_ASK_SAME:
-        if (highstate.exchange.asks > 3 && highstate.exchange.acked) {
-            // The router acknowledged two repeats under the request's own
-            // number and still said nothing (one lost reply to a repeat is
-            // no sign): it only acknowledges what it had before, and would
-            // never answer. Asked as a new request, it is handled again,
-            // which the operation's own check tells (a counter below its
-            // plain read, a refused current password).
+        if (highstate.exchange.asks > 3 && acked) {
+            // Two repeats under its own number acknowledged and not
+            // answered: the router only acknowledges what it had. Asked as a
+            // new request, it is handled again (HighstateReach::TWICE).
             ask_with_read_between();
             break;
         }
-        highstate.exchange.acked = 0;
+        highstate.exchange.phase = HighstatePhase::SENT;
         // Another message went out since (the line monitor's): the repeat
         // would be of that one, so the reply is awaited longer instead.
         if (lowstate_resend(highstate.exchange.counter, request_acked) == 0)
@@ -261,16 +263,11 @@ void reask_timeout()
         send_kept_request();
         break;
     default:
-        // The last ask was acknowledged and not answered: the router may
-        // take the same bytes for the request it had last, and a router that
-        // only acknowledges a repeat would never answer them. An entry read
-        // between costs one quick exchange; asked plainly first, every lost
-        // reply to such a router cost a second ask and the doubled wait.
-        if (highstate.state == HIGHSTATE_REQUEST_PENDING && highstate.exchange.asks > 1 &&
-            highstate.exchange.acked)
+        // The last ask was acknowledged and not answered: a router that takes
+        // the same bytes for its last request would only acknowledge them.
+        if (highstate.state == HIGHSTATE_REQUEST_PENDING && highstate.exchange.asks > 1 && acked)
             ask_with_read_between();
-        else if (highstate.state == HIGHSTATE_OPENING && highstate.exchange.asks > 2 &&
-                 highstate.exchange.acked)
+        else if (highstate.state == HIGHSTATE_OPENING && highstate.exchange.asks > 2 && acked)
             open_after_close();
         else
             send_kept_request();
@@ -281,42 +278,33 @@ void reask_timeout()
 void reply_timeout()
 {
     highstate.exchange.reply_timer = HIGHSTATE_NO_TIMER;
-    if (!highstate.exchange.awaited)
+    if (highstate.exchange.phase == HighstatePhase::NONE)
         return;
-    highstate.exchange.awaited = 0;
-    switch (highstate.state) {
-    case HIGHSTATE_OPENING:
-    case HIGHSTATE_PASSWORD_ASKED:
-    case HIGHSTATE_REQUEST_PENDING:
+    highstate.exchange.phase = HighstatePhase::NONE;
+    if (exchanging())
         highstate_fail(STATUS_TIMEOUT);
-        break;
-    default:
-        break;
-    }
 }
 
 // The router has the request; from now on its reply has a bounded time,
 // counted from the first acknowledgement, however often it is asked again.
 void request_acked(uint32_t, uint16_t, uint16_t, const uint8_t*, int)
 {
-    if (!highstate.exchange.awaited)
+    // A held request has not gone out: the acknowledgement is of another.
+    if (highstate.exchange.phase == HighstatePhase::NONE ||
+        highstate.exchange.phase == HighstatePhase::HELD)
         return;
     if (!highstate.exchange.acked_once) {
         highstate.exchange.acked_once = 1;
         highstate_stop_timer(&highstate.exchange.reply_timer);
         highstate.exchange.reply_timer = udp_start_timer(reply_timeout, HIGHSTATE_REPLY_TICKS);
     }
-    highstate.exchange.acked = 1;
+    highstate.exchange.phase = HighstatePhase::ACKED;
     highstate.exchange.acked_at = udp_fine_clock();
     start_reask_wait();
-    // The reply overtook the acknowledgement, or the router answered before
-    // it acknowledged: the request arrived, and the reply is taken now. When
-    // the request went out again after the reply came, this acknowledgement
-    // may be of the repeat alone, and the reply a copy of the one before:
-    // unless it differs from that one (a copy is the same bytes; no earlier
-    // request of its kind can still draw one), the reply after the
-    // acknowledgement is awaited instead.
-    if (highstate.exchange.early_held &&
+    // A reply before the acknowledgement is taken now, unless the request
+    // went out again since and the reply is the same bytes as the last one
+    // taken (doc/transport.md).
+    if (highstate.exchange.early.code != 0 &&
         (highstate.exchange.early_sent == lowstate_transmissions() ||
          !same_reply(highstate.exchange.early, highstate.link.last_reply)))
         take_early_reply();
@@ -347,16 +335,31 @@ void highstate_stop_timer(int32_t* slot)
     }
 }
 
+const HighstateKind* highstate_kind_of(uint16_t HighstateKind::*column, uint16_t code)
+{
+    for (const HighstateKind& kind : kKinds)
+        if (kind.*column == code)
+            return &kind;
+    return nullptr;
+}
+
+bool highstate_reply_named(const HighstateKind* kind)
+{
+    return kind != nullptr &&
+           (kind->known_by == HighstateKnownBy::ENTRY ||
+            (kind->known_by == HighstateKnownBy::SLOT && highstate.link.put_echo > 0));
+}
+
 uint32_t highstate_entry_key(uint8_t table, uint16_t index)
 {
     return 0x1000000u | uint32_t(table) << 16 | index;
 }
 
 int highstate_send_request(uint32_t address, uint16_t code, const void* data, int length,
-                           HighstateRepeat repeat, uint32_t key)
+                           uint32_t key, bool changes)
 {
     end_exchange();
-    highstate.exchange.awaited = 1;
+    highstate.link.replaced_count = 0;
     highstate.exchange.addr = address;
     highstate.exchange.code = code;
     highstate.exchange.key = key;
@@ -368,6 +371,10 @@ int highstate_send_request(uint32_t address, uint16_t code, const void* data, in
             std::memcpy(highstate.exchange.data, data, size_t(n));
         highstate.exchange.length = n;
     }
+    const HighstateKind* kind = highstate_kind_of(&HighstateKind::request, code);
+    HighstateRepeat repeat = kind == nullptr ? HIGHSTATE_ASK_ONCE
+                             : changes       ? HIGHSTATE_ASK_SAME
+                                             : kind->asked_again;
     highstate.exchange.repeat = kept ? repeat : HIGHSTATE_ASK_ONCE;
     if (highstate.exchange.repeat != HIGHSTATE_ASK_ONCE)
         highstate.exchange.asks = 1;
@@ -375,24 +382,12 @@ int highstate_send_request(uint32_t address, uint16_t code, const void* data, in
     // an acknowledgement, a reply), it has a deadline from its start; the
     // first acknowledgement replaces it by the wait for the reply.
     highstate.exchange.reply_timer = udp_start_timer(reply_timeout, HIGHSTATE_EXCHANGE_TICKS);
-    // Copies of the last exchange's reply may still come, and a copy of a
-    // reply that names nothing would pass for this request's if it is of the
-    // same kind: the request waits, so that they arrive while nothing awaits
-    // them. An entry reply names its entry and needs no wait, nor does a put
-    // reply of a router that names the slot in it.
-    int left = drain_left();
-    bool named =
-        code == GET_ENTRY_REQUEST || (code == PUT_ENTRY_REQUEST && highstate.link.put_echo > 0);
-    if (left > 0 && kept && code == highstate.link.answered.code && !named) {
-        highstate.exchange.drain_timer = udp_start_fine_timer(drain_over, left - 1);
-        if (highstate.exchange.drain_timer != HIGHSTATE_NO_TIMER) {
-            highstate.exchange.held = 1;
-            return 0;
-        }
-    }
+    // A request of the kind answered last whose reply names nothing is held
+    // for the quiet time.
+    bool hold = kept && code == highstate.link.answered_code && !highstate_reply_named(kind);
     // On failure the transport has already reported and the error path has
     // cleared the wait (or a new operation owns it now): nothing to undo.
-    return send_kept_request();
+    return send_after(hold ? highstate_quiet_left() : 0);
 }
 
 int highstate_request_reached_twice()
@@ -404,51 +399,46 @@ int highstate_request_reached_twice()
 void highstate_hold_early_reply(uint16_t code, const uint8_t* data, int length)
 {
     // Every reply that can come early is read within its first bytes.
-    int n = data != nullptr && length > 0 ? length : 0;
-    if (n > HIGHSTATE_EARLY_MAX)
-        n = HIGHSTATE_EARLY_MAX;
     HighstateExchange& x = highstate.exchange;
-    bool unlike = x.early_held && (code != x.early.code || n != x.early.length ||
-                                   (n > 0 && std::memcmp(data, x.early.data, size_t(n)) != 0));
-    if (unlike && x.replaced_count < HIGHSTATE_REPLACED_MAX)
-        x.replaced[x.replaced_count++] = x.early;
-    if (n > 0)
-        std::memcpy(x.early.data, data, size_t(n));
-    x.early.length = n;
-    x.early.code = code;
+    HighstateLink& link = highstate.link;
+    HighstateHeldReply reply = held(code, data, length);
+    if (x.early.code != 0 && !same_reply(x.early, reply) &&
+        link.replaced_count < HIGHSTATE_REPLACED_MAX)
+        link.replaced[link.replaced_count++] = x.early;
+    x.early = reply;
     x.early_sent = lowstate_transmissions();
-    x.early_held = 1;
 }
 
 void highstate_each_replaced_early_reply(void (*fn)(uint16_t code, const uint8_t* data, int length))
 {
-    const HighstateExchange& x = highstate.link.answered;
-    for (int i = 0; i < x.replaced_count && i < HIGHSTATE_REPLACED_MAX; ++i)
-        fn(x.replaced[i].code, x.replaced[i].data, x.replaced[i].length);
+    const HighstateLink& link = highstate.link;
+    for (int i = 0; i < link.replaced_count && i < HIGHSTATE_REPLACED_MAX; ++i)
+        fn(link.replaced[i].code, link.replaced[i].data, link.replaced[i].length);
 }
 
 void highstate_reply_arrived()
 {
     // The dispatcher let the reply through only from the router the request
     // went to, so it answers that request.
-    if (highstate.exchange.awaited)
+    if (highstate.exchange.phase != HighstatePhase::NONE)
         lowstate_answered(highstate.exchange.counter);
     // The read sent between two asks is of no use any more; its
     // acknowledgement would hold the next request back.
     if (highstate.exchange.between != 0)
         lowstate_answered(highstate.exchange.between);
-    highstate.exchange.reached_twice = highstate_request_reached_twice();
-    // A router's answer to the request's second arrival (a repeat answered
-    // again or handled again) could pass for the next reply of its kind, and
-    // so could, on a network that brings datagrams twice, the network's copy
-    // of a reply that names nothing: the next such request waits until no
-    // copy can still come (for the network's own copies, the time learned).
-    bool named = highstate.receiving_code == GET_ENTRY_REPLY ||
-                 (highstate.receiving_code == PUT_ENTRY_REPLY && highstate.link.put_echo > 0);
+    HighstateReach reach = highstate.exchange.reach;
+    if (reach == HighstateReach::ONCE && highstate_request_reached_twice())
+        reach = HighstateReach::MAYBE_TWICE;
+    // The quiet time (doc/transport.md): the copy bound after a request the
+    // router may have handled twice, the learned quiet time after a reply
+    // that names nothing on a doubling network.
+    bool named =
+        highstate_reply_named(highstate_kind_of(&HighstateKind::request, highstate.exchange.code));
     int quiet = 0;
-    if (highstate.exchange.reached_twice) {
+    if (reach != HighstateReach::ONCE) {
         quiet = highstate_copies_fine();
-    } else if (highstate.exchange.acked && !highstate.registration.stale_answer) {
+    } else if (highstate.exchange.phase == HighstatePhase::ACKED &&
+               !highstate.registration.stale_answer) {
         // Only a reply to a request that went out once and was acknowledged
         // once times the router (after an answer to a replaced challenge, the
         // reply may be to the earlier one).
@@ -457,11 +447,22 @@ void highstate_reply_arrived()
     }
     if (!named && highstate_network_doubles())
         quiet = std::max(quiet, highstate_quiet_fine());
-    if (quiet > 0)
-        highstate.link.drain_until = udp_fine_clock() + uint32_t(quiet);
-    stop_exchange_timers();
-    highstate.link.answered = highstate.exchange;
-    highstate.exchange = HighstateExchange{};
+    highstate_quiet_for(quiet);
+    highstate.link.answered_code = highstate.exchange.code;
+    highstate.link.answered_reach = reach;
+    end_exchange();
+}
+
+int highstate_quiet_left()
+{
+    int32_t left = int32_t(highstate.link.quiet_until - udp_fine_clock());
+    return left > 0 ? left : 0;
+}
+
+void highstate_quiet_for(int fine)
+{
+    if (fine > highstate_quiet_left())
+        highstate.link.quiet_until = udp_fine_clock() + uint32_t(fine);
 }
 
 int highstate_network_doubles()
@@ -513,7 +514,7 @@ void highstate_new_registration()
     highstate.link = HighstateLink{};
     for (RttEstimate& kind : highstate.link.reply_rtt)
         rtt_reset(&kind, HIGHSTATE_REPLY_RTO);
-    highstate.link.drain_until = udp_fine_clock();
+    highstate.link.quiet_until = udp_fine_clock();
 }
 
 void highstate_release_chain()
@@ -521,7 +522,6 @@ void highstate_release_chain()
     HighstateChain& chain = highstate.chain;
     list_dispose(&chain.lines);
     list_dispose(&chain.routes);
-    list_dispose(&chain.filters);
     chain.tables_fn = nullptr;
     chain.count_fn = nullptr;
     chain.routes_new = chain.routes_copy = nullptr;

@@ -4,16 +4,8 @@
 // when none has come, drops stale duplicates from the connected
 // router and reports transport failures through an error callback.
 //
-// A message is repeated when its acknowledgement is overdue for the router
-// it went to, as TCP times its retransmissions: the layer keeps a smoothed
-// acknowledgement time and its deviation from the messages this router
-// acknowledged the first time they went out (lowstate_rtt.h), repeats after
-// that time plus four deviations, doubling the wait on every repeat, and
-// gives up when the last of at least LOWSTATE_TRIES transmissions, made over
-// at least LOWSTATE_GIVE_UP_MS, is overdue. A router that answers quickly
-// sees no duplicate on a network that loses nothing, a slow one few, one
-// that acknowledges late is served once the back-off reaches its time, and
-// a dead router is noticed after the seven tries (under a minute).
+// When a message is repeated and when it is given up: doc/transport.md (the
+// rules every exchange keeps); the time-out is lowstate_rtt.h's.
 //
 // At most one acknowledged message is outstanding at any time. Error codes
 // (records.h): LOWSTATE_UNEXPECTED_REQUEST 8777, LOWSTATE_NO_ACK 8888,

@@ -21,15 +21,14 @@ struct PasswordChange {
 PasswordChange change = {};
 
 // A settings or password request: its reply ends the exchange.
-void send_status_request(DoneCallback fn, uint16_t code, uint16_t reply, const uint8_t* payload,
-                         int n, HighstateRepeat repeat)
+void send_status_request(DoneCallback fn, uint16_t code, const uint8_t* payload, int n)
 {
     ++highstate.serial;
-    highstate.expect = reply;
+    highstate.expect = highstate_kind_of(&HighstateKind::request, code)->reply;
     highstate.state = HIGHSTATE_REQUEST_PENDING;
     highstate_clear_next();
     highstate.next.status = fn;
-    highstate_send_request(highstate.router_addr, code, payload, n, repeat, 0);
+    highstate_send_request(highstate.router_addr, code, payload, n, 0);
 }
 
 void send_password_change(DoneCallback fn, const char* current)
@@ -43,10 +42,9 @@ void send_password_change(DoneCallback fn, const char* current)
     int n = msg_pack_set_password(payload, sizeof payload, seed, change.exclusive,
                                   change.new_password, current);
     // A second arrival carries the password the first one replaced, and a
-    // router that handles it again refuses it: it is only repeated under its
-    // own number, and a refusal after more than one arrival is checked.
-    send_status_request(fn, SET_PASSWORD_REQUEST, SET_PASSWORD_REPLY, payload, n,
-                        HIGHSTATE_ASK_SAME);
+    // router that handles it again refuses it: a refusal after more than one
+    // arrival is checked.
+    send_status_request(fn, SET_PASSWORD_REQUEST, payload, n);
 }
 
 // A password change the router may have had more than once: a router that
@@ -106,9 +104,7 @@ void highstate_put_router_data(DoneCallback fn, const RouterSettings* settings)
     }
     uint8_t payload[PUT_ROUTER_DATA_REQUEST_LEN];
     int n = msg_pack_router_data(payload, sizeof payload, settings);
-    // The same settings set twice are the same settings.
-    send_status_request(fn, PUT_ROUTER_DATA_REQUEST, PUT_ROUTER_DATA_REPLY, payload, n,
-                        HIGHSTATE_ASK_AGAIN);
+    send_status_request(fn, PUT_ROUTER_DATA_REQUEST, payload, n);
 }
 
 void highstate_set_password(DoneCallback fn, const char* new_password, const char* current,

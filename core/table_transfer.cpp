@@ -106,7 +106,7 @@ void send_entry_request()
     highstate.expect = GET_ENTRY_REPLY;
     highstate.state = HIGHSTATE_REQUEST_PENDING;
     highstate_send_request(
-        highstate.router_addr, GET_ENTRY_REQUEST, payload, n, HIGHSTATE_ASK_AGAIN,
+        highstate.router_addr, GET_ENTRY_REQUEST, payload, n,
         highstate_entry_key(highstate.table, static_cast<uint16_t>(highstate.walk.index)));
 }
 
@@ -280,7 +280,7 @@ void write_step(const TableKind& kind)
     ++highstate.walk.put_count;
     // A put or a delete leaves the slot the same on a second arrival.
     highstate_send_request(
-        highstate.router_addr, PUT_ENTRY_REQUEST, payload, n, HIGHSTATE_ASK_AGAIN,
+        highstate.router_addr, PUT_ENTRY_REQUEST, payload, n,
         highstate_entry_key(kind.id, static_cast<uint16_t>(highstate.walk.count)));
 }
 
@@ -359,7 +359,7 @@ void load_filters_done(ListObject* list)
 {
     HighstateChain& chain = highstate.chain;
     ListObject* tables[] = {chain.lines, chain.routes, list};
-    chain.lines = chain.routes = chain.filters = nullptr;
+    chain.lines = chain.routes = nullptr;
     TablesCallback fn = chain.tables_fn;
     chain.tables_fn = nullptr;
     if (fn != nullptr) {
@@ -420,7 +420,6 @@ void save_lines_done(int count)
 void interface_load_config(int n_lines, int n_routes, int n_filters, TablesCallback fn)
 {
     highstate_release_chain();
-    highstate.chain.n_lines = n_lines;
     highstate.chain.n_routes = n_routes;
     highstate.chain.n_filters = n_filters;
     highstate.chain.tables_fn = fn;

@@ -1028,7 +1028,9 @@ TEST_F(FaultyRouter, TheRightPasswordIsAlwaysAccepted)
 TEST_F(FaultyRouter, TheRightPasswordIsAcceptedThroughReorderingThatDoublesTheOpen)
 {
     for (const char* typed : {PASSWORD, "wrong"})
-        for (uint32_t seed = 1; seed <= 30; ++seed) {
+        // Seed 108 needs the doubt about the open answered before to hold
+        // until the next open is answered, past an open asked again.
+        for (uint32_t seed = 1; seed <= 110; ++seed) {
             SCOPED_TRACE(std::string(typed) + ", seed " + std::to_string(seed));
             fresh();
             rng.seed(seed);

@@ -786,7 +786,7 @@ TEST_F(RouterAdmin, ARequestHeldForCopiesWaitsForAnotherMessagesAcknowledgement)
     send(*r1, T_PUT_ROUTER_DATA_REPLY, {0, 0, 0, 0});
     highstate_put_router_data(on_done, &s);
     EXPECT_TRUE(r1->quiet()) << "the request waits for copies of the last reply";
-    int left = int32_t(highstate.link.drain_until - udp_fine_clock());
+    int left = highstate_quiet_left();
     ASSERT_GT(left, 2);
     fake_host_fine_tick(left - 2);
     EXPECT_TRUE(r1->quiet());
