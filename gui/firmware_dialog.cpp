@@ -173,7 +173,7 @@ void FirmwareCB(Widget, XtPointer client, XtPointer call)
 
 void cbfunc_get_percent(int percent)
 {
-    download_image_taken();
+    download_image_sent(percent);
     helpfunc_scan_popup(firmware_progress_text(percent).c_str(), 0, 0);
 }
 

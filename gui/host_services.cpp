@@ -12,6 +12,7 @@
 #include "display_services.h"
 #include "display_texts.h"
 #include "download_mark.h"
+#include "firmware_download.h"
 #include "globals.h"
 #include "main_error_rules.h"
 #include "myutil.h"
@@ -134,7 +135,12 @@ std::string main_error_with_reason(int code, const std::string& reason)
         router_session_forget_router();
         main_forget_tables();
     }
-    std::string text = main_error_text_after(reason, main_error_text(code, save, saved.path, left));
+    // A router that did not take the image is said as it answered.
+    RouterState answer{};
+    const bool answered =
+        code == STATUS_FIRMWARE_NOT_TAKEN && firmware_download_other_answer(&answer) != 0;
+    std::string text = main_error_text_after(
+        reason, main_error_text(code, save, saved.path, left, answered ? &answer : nullptr));
     helpfunc_error_popup(text.c_str(), 0, ERROR_KIND_ERROR);
     router_session_end_action();
     return text;

@@ -5,7 +5,7 @@
 
 namespace {
 
-enum class Mark { NONE, RESET_SENT, IMAGE_TAKEN };
+enum class Mark { NONE, RESET_SENT, IMAGE_TAKEN, ALL_SENT };
 Mark mark = Mark::NONE;
 
 }  // namespace
@@ -15,10 +15,11 @@ void download_reset_started()
     mark = Mark::RESET_SENT;
 }
 
-void download_image_taken()
+void download_image_sent(int percent)
 {
-    if (mark == Mark::RESET_SENT)
-        mark = Mark::IMAGE_TAKEN;
+    if (mark == Mark::NONE)
+        return;
+    mark = percent == 100 ? Mark::ALL_SENT : Mark::IMAGE_TAKEN;
 }
 
 void download_over()
@@ -32,13 +33,16 @@ RouterLeft download_failure_left(int code)
     mark = Mark::NONE;
     // The router answered at its address after the restart, with other
     // settings than those loaded: it is not without configuration, and
-    // the failure's own text says what it answered. Whether it holds its
-    // tables is not known, so nothing more is said of them.
+    // what it answered is said with the failure.
     if (code == STATUS_FIRMWARE_NOT_TAKEN)
         return RouterLeft::AS_BEFORE;
     switch (was) {
     case Mark::NONE:
         return RouterLeft::AS_BEFORE;
+    case Mark::ALL_SENT:
+        // It may have started the new image or still wait without one:
+        // nothing it said after the start command tells which.
+        return RouterLeft::NOT_KNOWN;
     case Mark::IMAGE_TAKEN:
         return RouterLeft::RESET;
     case Mark::RESET_SENT:

@@ -1,8 +1,11 @@
 #include "main_error_rules.h"
 
+#include <cstring>
+
 #include "dialog_table.h"
 #include "firmware_download.h"
 #include "message_tables.h"
+#include "myutil.h"
 #include "records.h"
 
 namespace {
@@ -62,14 +65,42 @@ AddedText left_text(RouterLeft left)
         return AddedText::PartlyWritten;
     case RouterLeft::RESET:
         return AddedText::ResetWithoutConfiguration;
+    case RouterLeft::NOT_KNOWN:
+        return AddedText::DownloadOutcomeUnknown;
     default:
         return AddedText::MaybeResetWithoutConfiguration;
     }
 }
 
+// The names the router settings dialog gives the ISDN modes and the
+// permanent-connection types; "?" for a value it has none for.
+const char* mode_name(int isdn_mode)
+{
+    static const char* const names[] = {"1TR6 (national)", "DSS1 (international)"};
+    return isdn_mode == 0 || isdn_mode == 1 ? names[isdn_mode] : "?";
+}
+
+const char* line_type_name(int line_type)
+{
+    static const char* const names[] = {"Digital FV64S", "Digital FVS01", "Digital FVS02"};
+    return line_type >= 1 && line_type <= 3 ? names[line_type - 1] : "?";
+}
+
+std::string answer_text(const RouterState& state)
+{
+    char address[HOST_LEN + 1] = "";
+    myutil_get_host_name(state.router_ip, address);
+    const std::string firmware(state.firmware, strnlen(state.firmware, sizeof state.firmware));
+    std::string mode = mode_name(state.isdn_mode);
+    if (state.line_type != 0)
+        mode += std::string(" / ") + line_type_name(state.line_type);
+    return added_format(AddedText::DownloadAnswered, address, firmware.c_str(), mode.c_str());
+}
+
 }  // namespace
 
-std::string main_error_text(int code, EmergencySave save, const char* path, RouterLeft left)
+std::string main_error_text(int code, EmergencySave save, const char* path, RouterLeft left,
+                            const RouterState* answered)
 {
     const bool firmware = code == STATUS_FIRMWARE_FAILED;
     const bool not_taken = code == STATUS_FIRMWARE_NOT_TAKEN;
@@ -78,7 +109,10 @@ std::string main_error_text(int code, EmergencySave save, const char* path, Rout
                            ? added_text(AddedText::FirmwareNotTaken)
                            : message_text(firmware ? MSG_FIRMWARE_FAILED : MSG_PROTOCOL_VIOLATION);
     // The copy is said on a line of its own, after what the router holds.
-    const bool own_lines = no_answer(code) || not_taken || left != RouterLeft::AS_BEFORE;
+    const bool own_lines =
+        no_answer(code) || not_taken || left != RouterLeft::AS_BEFORE || answered != nullptr;
+    if (answered != nullptr)
+        text += "\n" + answer_text(*answered);
     if (left != RouterLeft::AS_BEFORE)
         text += std::string("\n") + added_text(left_text(left));
     switch (save) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dialog_names.h"
+#include "records.h"
 
 // Router statuses 11 (table full) and 12 (flash memory not writable) keep the
 // tables and ask whether to download the firmware again instead.
@@ -35,6 +36,7 @@ enum class RouterLeft {
     PARTLY_WRITTEN,  // the failure came while the tables were being written
     RESET,           // a download's reset has emptied it: no configuration
     MAYBE_RESET,     // the reset before a download may have reached it
+    NOT_KNOWN,       // reset, then sent the whole new image: whether it runs it is not known
 };
 
 // The error box's text for a failure `code`: message 33 (firmware download,
@@ -42,11 +44,17 @@ enum class RouterLeft {
 // alone when there were none; message 32 or 14 followed by message 76 on a
 // line of its own when saving failed.
 // When the router is not left as before, message 32 or 14 is followed by
-// the line that says what it may hold (partly written tables, or reset and
-// without configuration), and then by message 78 naming `path` or by
-// message 76, each on a line of its own.
+// the line that says what it may hold (partly written tables, reset and
+// without configuration, or reset with the whole new image and not known
+// to run it), and then by message 78 naming `path` or by message 76, each
+// on a line of its own.
+// `answered`, when given, is what the router answered at its address after
+// a download it did not take (its address, firmware version, ISDN mode and
+// permanent-connection type): it is said after the failure's text, with
+// that whether it still holds its tables is not known.
 std::string main_error_text(int code, EmergencySave save, const char* path,
-                            RouterLeft left = RouterLeft::AS_BEFORE);
+                            RouterLeft left = RouterLeft::AS_BEFORE,
+                            const RouterState* answered = nullptr);
 
 // The error box's text when the caller has a reason of its own that comes
 // first (why a download it promised cannot start): `reason` on the lines

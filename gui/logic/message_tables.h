@@ -236,6 +236,16 @@ std::string message_format(int n, ...);
       "The New Firmware Was Not Loaded", \
       "Fehler w\344hrend des Firmwaredownloads:\nDer Router meldet sich mit seiner alten " \
       "Firmware;\ndie neue Firmware wurde nicht geladen") \
+    X(DownloadAnswered, /* after a download not taken: address, firmware, mode */ \
+      "The Router Answers At %s\nWith Firmware %s, %s;\n" \
+      "Whether It Still Holds Its Tables Is Not Known", \
+      "Der Router antwortet unter %s\nmit Firmware %s, %s;\n" \
+      "ob er seine Tabellen noch hat, ist nicht bekannt") \
+    X(DownloadOutcomeUnknown, /* the whole image went to the reset router */ \
+      "The Router Has Been Reset And Sent The Whole New Image;\n" \
+      "Whether It Runs It Now Is Not Known", \
+      "Der Router wurde zur\374ckgesetzt und hat\ndas ganze neue Image erhalten;\n" \
+      "ob er es jetzt ausf\374hrt, ist nicht bekannt") \
     X(NoAnswer, /* the router stopped acknowledging or replying */ \
       "Router Does Not Answer - Connection Closed", "Router antwortet nicht - Verbindung beendet") \
     X(CountersDoubtful, /* in place of message 54: host, telephone number */ \

@@ -312,6 +312,33 @@ TEST_F(DownloadTest, DownloadFailingAfterTheResetSaysTheRouterIsWithoutConfigura
     EXPECT_TRUE(copy.good()) << "the copy the message names";
 }
 
+// The router takes the whole image, then restarts with the one it ran
+// before: no success, and the message says what it answered at its
+// address, never that it is without configuration.
+TEST_F(DownloadTest, RouterBackWithItsOldImageIsSaidAsItAnswered)
+{
+    // The wait for the router loaded runs to the start command's time-out.
+    constexpr int NOT_TAKEN_WAIT_MS = 150000;
+    EmergencyFileLock lock;
+    SimRouter r = held_router();
+    r.knobs = {"restart-old-image yes"};
+    PeerProcess* peer = settings_of(r);
+    ASSERT_NE(peer, nullptr);
+    type(w()->RVersionText, "3.00");
+    press(RCONFIG_ACTION_OK);
+    ASSERT_TRUE(event_seen(peer, "restarted with its old image", DOWNLOAD_WAIT_MS))
+        << peer->log_text();
+    ASSERT_TRUE(pump_until([] { return error_shown(); }, NOT_TAKEN_WAIT_MS)) << peer->log_text();
+    EXPECT_EQ(error_text(),
+              "Error During Firmwaredownload:\nThe Router Came Back With Its Old Firmware;\n"
+              "The New Firmware Was Not Loaded\n"
+              "The Router Answers At 10.77.0.2\nWith Firmware 2.10, DSS1 (international);\n"
+              "Whether It Still Holds Its Tables Is Not Known\n"
+              "Configuration Saved To /tmp/save.cfg");
+    EXPECT_EQ(main_line_list, nullptr);
+    EXPECT_EQ(held_after(peer).firmware, "2.10");
+}
+
 TEST_F(DownloadTest, RouterWithoutConfigurationIsConfiguredByADownload)
 {
     SimRouter r = sim_router("r1", "10.77.0.2", "00:a0:f9:00:00:07");

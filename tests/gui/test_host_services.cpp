@@ -21,6 +21,7 @@
 #include "display_services.h"
 #include "download_mark.h"
 #include "emergency_copies.h"
+#include "firmware_dialog.h"
 #include "firmware_download.h"
 #include "globals.h"
 #include "gui_fixture.h"
@@ -243,7 +244,7 @@ TEST_F(HostServicesTest, RouterBackWithItsOldFirmwareIsAFailedDownload)
     std::remove(SAVE_FILE);
     load_tables();
     download_reset_started();
-    download_image_taken();
+    download_image_sent(38);
     main_error(STATUS_FIRMWARE_NOT_TAKEN);
     EXPECT_EQ(label("*ErrorDialog.ErrorDialogMessage"),
               "Error During Firmwaredownload:\nThe Router Came Back With Its Old Firmware;\n"
@@ -252,6 +253,45 @@ TEST_F(HostServicesTest, RouterBackWithItsOldFirmwareIsAFailedDownload)
     EXPECT_EQ(loaded_hosts(SAVE_FILE), std::vector<std::string>{"10.1.1.1"});
     EXPECT_EQ(main_line_list, nullptr);
     EXPECT_FALSE(is_managed("*ScanDialog"));
+    std::remove(SAVE_FILE);
+}
+
+// How far the image went before the failure decides what is said of the
+// reset router: without configuration while it was on its way, not known
+// once the whole of it had gone (the progress at 100).
+TEST_F(HostServicesTest, DownloadFailureSaysTheRouterAsFarAsTheImageWent)
+{
+    EmergencyFileLock lock;
+    const struct {
+        std::vector<int> percents;
+        const char* message;
+    } cases[] = {
+        {{},
+         "Error During Firmwaredownload\n"
+         "The Router Has Been Reset And Is Now Without Configuration\n"
+         "Configuration Saved To /tmp/save.cfg"},
+        {{1, 38},
+         "Error During Firmwaredownload\n"
+         "The Router Has Been Reset And Is Now Without Configuration\n"
+         "Configuration Saved To /tmp/save.cfg"},
+        {{1, 99, 100},
+         "Error During Firmwaredownload\n"
+         "The Router Has Been Reset And Sent The Whole New Image;\n"
+         "Whether It Runs It Now Is Not Known\n"
+         "Configuration Saved To /tmp/save.cfg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.percents.size());
+        std::remove(SAVE_FILE);
+        load_tables();
+        download_reset_started();
+        for (int percent : c.percents)
+            cbfunc_get_percent(percent);
+        main_error(STATUS_FIRMWARE_FAILED);
+        EXPECT_EQ(label("*ErrorDialog.ErrorDialogMessage"), c.message);
+        EXPECT_FALSE(is_managed("*ScanDialog"));
+        helpfunc_popdown(Dialog::ErrorDialog);
+    }
     std::remove(SAVE_FILE);
 }
 

@@ -12,6 +12,7 @@
 #include "main_error_rules.h"
 #include "main_window_states.h"
 #include "message_tables.h"
+#include "myutil.h"
 #include "startup_rules.h"
 
 namespace {
@@ -262,6 +263,26 @@ TEST(MainErrorRulesTest, DownloadFailedAfterTheResetSaysTheRouterIsWithoutConfig
          "The New Firmware Was Not Loaded",
          "Fehler w\xE4hrend des Firmwaredownloads:\nDer Router meldet sich mit seiner alten "
          "Firmware;\ndie neue Firmware wurde nicht geladen"},
+        // The whole image went to the reset router: what it runs is not
+        // known, and that is all that is said of it.
+        {13, RouterLeft::NOT_KNOWN, EmergencySave::SAVED,
+         "Error During Firmwaredownload\n"
+         "The Router Has Been Reset And Sent The Whole New Image;\n"
+         "Whether It Runs It Now Is Not Known\n"
+         "Configuration Saved To /tmp/save.cfg",
+         "Fehler w\xE4hrend des Firmwaredownloads\n"
+         "Der Router wurde zur\xFC"
+         "ckgesetzt und hat\ndas ganze neue Image erhalten;\n"
+         "ob er es jetzt ausf\xFChrt, ist nicht bekannt\n"
+         "Konfiguration in /tmp/save.cfg gesichert"},
+        {8888, RouterLeft::NOT_KNOWN, EmergencySave::NO_TABLES,
+         "Router Does Not Answer - Connection Closed\n"
+         "The Router Has Been Reset And Sent The Whole New Image;\n"
+         "Whether It Runs It Now Is Not Known",
+         "Router antwortet nicht - Verbindung beendet\n"
+         "Der Router wurde zur\xFC"
+         "ckgesetzt und hat\ndas ganze neue Image erhalten;\n"
+         "ob er es jetzt ausf\xFChrt, ist nicht bekannt"},
         {8888, RouterLeft::MAYBE_RESET, EmergencySave::SAVED,
          "Router Does Not Answer - Connection Closed\n"
          "The Router May Have Been Reset And Be Without Configuration\n"
@@ -279,10 +300,81 @@ TEST(MainErrorRulesTest, DownloadFailedAfterTheResetSaysTheRouterIsWithoutConfig
     }
 }
 
+// After a download the router did not take: what it answered at its
+// address, and never that it is without configuration.
+TEST(MainErrorRulesTest, DownloadNotTakenSaysWhatTheRouterAnswered)
+{
+    LanguageGuard guard;
+    myutil_set_config(0x0A4D0001, 0xFFFFFF00, 0);  // addresses render dotted
+    RouterState dss1{};
+    dss1.router_ip = 0x0A4D0002;
+    std::strcpy(dss1.firmware, "2.10");
+    dss1.isdn_mode = 1;
+    RouterState leased = dss1;
+    leased.isdn_mode = 0;
+    leased.line_type = 2;
+    std::strcpy(leased.firmware, "1234567890");  // the wire's whole field
+    RouterState odd = dss1;
+    odd.isdn_mode = 7;
+    odd.line_type = 9;
+    const struct {
+        const RouterState* answer;
+        EmergencySave save;
+        const char* english;
+        const char* german;
+    } cases[] = {
+        {&dss1, EmergencySave::SAVED,
+         "Error During Firmwaredownload:\nThe Router Came Back With Its Old Firmware;\n"
+         "The New Firmware Was Not Loaded\n"
+         "The Router Answers At 10.77.0.2\nWith Firmware 2.10, DSS1 (international);\n"
+         "Whether It Still Holds Its Tables Is Not Known\n"
+         "Configuration Saved To /tmp/save.cfg",
+         "Fehler w\xE4hrend des Firmwaredownloads:\nDer Router meldet sich mit seiner alten "
+         "Firmware;\ndie neue Firmware wurde nicht geladen\n"
+         "Der Router antwortet unter 10.77.0.2\nmit Firmware 2.10, DSS1 (international);\n"
+         "ob er seine Tabellen noch hat, ist nicht bekannt\n"
+         "Konfiguration in /tmp/save.cfg gesichert"},
+        {&leased, EmergencySave::NO_TABLES,
+         "Error During Firmwaredownload:\nThe Router Came Back With Its Old Firmware;\n"
+         "The New Firmware Was Not Loaded\n"
+         "The Router Answers At 10.77.0.2\n"
+         "With Firmware 1234567890, 1TR6 (national) / Digital FVS01;\n"
+         "Whether It Still Holds Its Tables Is Not Known",
+         "Fehler w\xE4hrend des Firmwaredownloads:\nDer Router meldet sich mit seiner alten "
+         "Firmware;\ndie neue Firmware wurde nicht geladen\n"
+         "Der Router antwortet unter 10.77.0.2\n"
+         "mit Firmware 1234567890, 1TR6 (national) / Digital FVS01;\n"
+         "ob er seine Tabellen noch hat, ist nicht bekannt"},
+        {&odd, EmergencySave::FAILED,
+         "Error During Firmwaredownload:\nThe Router Came Back With Its Old Firmware;\n"
+         "The New Firmware Was Not Loaded\n"
+         "The Router Answers At 10.77.0.2\nWith Firmware 2.10, ? / ?;\n"
+         "Whether It Still Holds Its Tables Is Not Known\n"
+         "Configuration Could Not Be Saved",
+         "Fehler w\xE4hrend des Firmwaredownloads:\nDer Router meldet sich mit seiner alten "
+         "Firmware;\ndie neue Firmware wurde nicht geladen\n"
+         "Der Router antwortet unter 10.77.0.2\nmit Firmware 2.10, ? / ?;\n"
+         "ob er seine Tabellen noch hat, ist nicht bekannt\n"
+         "Konfiguration konnte nicht gesichert werden"},
+    };
+    for (const auto& c : cases) {
+        messages_choose_language(nullptr);
+        const std::string english = main_error_text(
+            STATUS_FIRMWARE_NOT_TAKEN, c.save, "/tmp/save.cfg", RouterLeft::AS_BEFORE, c.answer);
+        EXPECT_EQ(english, c.english);
+        EXPECT_EQ(english.find("Without Configuration"), std::string::npos);
+        messages_choose_language("Anmelden");
+        const std::string german = main_error_text(
+            STATUS_FIRMWARE_NOT_TAKEN, c.save, "/tmp/save.cfg", RouterLeft::AS_BEFORE, c.answer);
+        EXPECT_EQ(german, c.german);
+        EXPECT_EQ(german.find("keine Konfiguration"), std::string::npos);
+    }
+}
+
 // What a failure leaves in the router, by how far the download had come.
 TEST(DownloadMarkTest, FailureAfterTheResetLeavesTheRouterWithoutConfiguration)
 {
-    enum Step { NONE, STARTED, IMAGE, OVER };
+    enum Step { NONE, STARTED, IMAGE, ALL, OVER };
     const struct {
         std::vector<Step> steps;
         int code;
@@ -295,14 +387,21 @@ TEST(DownloadMarkTest, FailureAfterTheResetLeavesTheRouterWithoutConfiguration)
         {{STARTED}, 13, RouterLeft::RESET},  // back unconfigured, then no image taken
         {{STARTED, IMAGE}, 8888, RouterLeft::RESET},
         {{STARTED, IMAGE}, 13, RouterLeft::RESET},
+        // The whole image went out: the router may run it, or not.
+        {{STARTED, IMAGE, ALL}, 13, RouterLeft::NOT_KNOWN},
+        {{STARTED, IMAGE, ALL}, 8888, RouterLeft::NOT_KNOWN},
+        {{STARTED, ALL}, 13, RouterLeft::NOT_KNOWN},  // an image of one chunk
         // The router answered at its address after the restart: it is not
-        // without configuration, whatever became of its tables.
+        // without configuration, whatever became of its tables; what it
+        // answered is said with the failure.
         {{STARTED}, STATUS_FIRMWARE_NOT_TAKEN, RouterLeft::AS_BEFORE},
         {{STARTED, IMAGE}, STATUS_FIRMWARE_NOT_TAKEN, RouterLeft::AS_BEFORE},
         {{}, STATUS_FIRMWARE_NOT_TAKEN, RouterLeft::AS_BEFORE},
-        {{STARTED, IMAGE}, STATUS_FIRMWARE_NOT_TAKEN, RouterLeft::AS_BEFORE},
+        {{STARTED, IMAGE, ALL}, STATUS_FIRMWARE_NOT_TAKEN, RouterLeft::AS_BEFORE},
         {{IMAGE}, 8888, RouterLeft::AS_BEFORE},  // an image without a reset before it
+        {{IMAGE, ALL}, 13, RouterLeft::AS_BEFORE},
         {{STARTED, IMAGE, OVER}, 8888, RouterLeft::AS_BEFORE},
+        {{STARTED, IMAGE, ALL, OVER}, 8888, RouterLeft::AS_BEFORE},
     };
     for (const auto& c : cases) {
         download_over();
@@ -310,7 +409,9 @@ TEST(DownloadMarkTest, FailureAfterTheResetLeavesTheRouterWithoutConfiguration)
             if (s == STARTED)
                 download_reset_started();
             else if (s == IMAGE)
-                download_image_taken();
+                download_image_sent(38);
+            else if (s == ALL)
+                download_image_sent(100);
             else if (s == OVER)
                 download_over();
         }
