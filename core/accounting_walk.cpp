@@ -323,7 +323,12 @@ void help_accreset(const AccountingCounters* counters)
         return;
     }
     int position = highstate.walk.count;
-    if (position >= 0 && position < MAX_LINE_TARGETS && below(*counters, reset_walk.bound))
+    // A reset reply below the plain read is not the first reset's; a reset
+    // asked again under a new number after the router had it was made
+    // twice. Either way the position is doubtful, unless the replies that
+    // follow tell the two resets apart (judge_reset_copy).
+    if (position >= 0 && position < MAX_LINE_TARGETS &&
+        (below(*counters, reset_walk.bound) || highstate.link.answered.renumbered))
         reset_walk.doubtful[position] = true;
     if (highstate_network_doubles()) {
         // The network doubles datagrams: the reset may reach the router

@@ -146,6 +146,8 @@ struct HighstateExchange {
     int32_t between;        // the number of the entry read sent between two asks (0: none)
     int32_t reached_twice;  // set when answered: the request may have reached the router
                             // more than once, and a late copy of its reply may follow
+    int32_t renumbered;     // it went out under a new number after the router had it: a
+                            // router that tells a repeat by its number handled it twice
     int32_t early_held;     // flag: `early` came before the acknowledgement ...
     int32_t early_sent;     // ... when the request had gone out this often
     HighstateHeldReply early;

@@ -114,6 +114,8 @@ void take_early_reply()
 // operation.
 int send_kept_request()
 {
+    if (highstate.exchange.acked_once)
+        highstate.exchange.renumbered = 1;
     highstate.exchange.acked = 0;
     // A reply kept for the request as it was asked before may answer it, but
     // the new request must first be known to have arrived: a copy of the

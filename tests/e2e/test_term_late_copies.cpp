@@ -208,10 +208,10 @@ TEST_F(TermLateCopies, SlowPlainAccountingAtTenPercentLossTakesNoLateKeptReplyFo
 // at 10 % loss each way, against a router that answers a repeated request
 // with the reply it kept, 6 s later: the first run's late replies come
 // into the second, and none is taken for a reply of its own.
-// Waits for the engine: with seed 14 a reset whose replies were lost is sent
-// again under a new number, the router resets a second time, and the first
-// reset's late kept reply is shown as exact.
-TEST_F(TermLateCopies, DISABLED_SlowResetRightAfterAReadTakesNoneOfTheReadsLateReplies)
+// With seed 14 a reset whose replies were lost is sent again under a new
+// number and the router resets a second time: that line target is shown
+// "at least", never with one reset's late kept reply as exact.
+TEST_F(TermLateCopies, SlowResetRightAfterAReadTakesNoneOfTheReadsLateReplies)
 {
     TERM_NETWORK_REQUIRE();
     for (int seed : {14, 21}) {

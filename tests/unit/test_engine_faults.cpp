@@ -113,6 +113,21 @@ Match reply_to(Match about)
     return [about](const Wire& w) { return w.code() != T_ACK && about(w); };
 }
 
+// A request `about` takes, asked under another number than the first it
+// was sent under.
+Match renumbered(Match about)
+{
+    auto first = std::make_shared<int>(-1);
+    return [about, first](const Wire& w) {
+        if (!about(w))
+            return false;
+        int number = test_frame_sequence(w.request);
+        if (*first < 0)
+            *first = number;
+        return number != *first;
+    };
+}
+
 // Everything from the first datagram that `from` takes on.
 Match from_then_on(Match from)
 {
@@ -138,6 +153,7 @@ struct Script {
     // the router handles (its connections go on meanwhile).
     uint32_t count = 0;
     int refuse_settings = 0;  // status of a settings change; 0 taken
+    int repeat_late_ms = 0;   // kept replies sent again for a repeat leave this much later
     Picks lose_in;            // datagrams to the router
     Picks lose_out;           // datagrams from the router
     Picks twice_in;           // arrive twice, the copy `twice_ms` later
@@ -338,6 +354,7 @@ public:
         k.repeat_same_number = !script.repeat_by_bytes;
         k.put_names_slot = script.put_names_slot;
         k.count = script.count;
+        k.repeat_late_ms = script.repeat_late_ms;
         k.status[STATUS_KIND_ROUTER_DATA] = script.refuse_settings;
         Bytes payload = test_frame_payload(d);
         PeerInput in{
@@ -1510,10 +1527,56 @@ TEST_F(FaultyRouter, ALateAnswerToARepeatIsNeverTakenForAnothersReply)
             }
 }
 
+// The reply to the first line target's reset is lost, and the router
+// answers every repeat under the reset's number with the reply it kept,
+// seconds late: the reset is asked again under a new number, which the
+// router handles as a new reset. Unless both resets' replies are seen and
+// told apart, that line target can only show a lower bound of what was
+// cleared: never one reset's reply as exact, whichever of the two replies
+// comes first or alone.
+TEST_F(FaultyRouter, AResetAskedAgainUnderANewNumberIsExactOnlyWhenResetOnce)
+{
+    int renumbered_resets = 0;
+    for (int late_ms : {4000, 6000})
+        for (int lost : {1, 2})
+            for (bool lose_second : {false, true}) {
+                SCOPED_TRACE(std::to_string(late_ms) + " ms, " + std::to_string(lost) + " lost" +
+                             (lose_second ? ", the second reset's reply lost" : ""));
+                fresh();
+                open_quietly();
+                script.repeat = Repeat::AnswerAgain;
+                script.repeat_late_ms = late_ms;
+                script.count = 1;
+                for (int n = 1; n <= lost; ++n)
+                    script.lose_out.push_back({reply_to(reset_of(0)), n});
+                if (lose_second)
+                    script.lose_out.push_back({reply_to(renumbered(reset_of(0))), 0});
+                ListObject* lines = line_list(2);
+                ASSERT_TRUE(run_walk(*this, highstate_get_acc_reset, lines));
+                EXPECT_TRUE(errors().empty());
+                renumbered_resets += resets[0] > 1;
+                uint32_t charge = static_cast<LineTarget*>(lines->head->element)->counters.charge;
+                if (highstate_counters_doubtful(0)) {
+                    EXPECT_GE(charge, own_charge(0));
+                    EXPECT_LE(charge, cleared[0]);
+                } else {
+                    EXPECT_EQ(resets[0], 1) << "reset twice, shown as exact";
+                    EXPECT_EQ(charge, cleared[0]);
+                }
+                EXPECT_FALSE(highstate_counters_doubtful(1));
+                EXPECT_EQ(static_cast<LineTarget*>(lines->head->next->element)->counters.charge,
+                          cleared[1]);
+                lines->ops->list_destroy(lines);
+            }
+    EXPECT_GT(renumbered_resets, 0) << "the case happened";
+}
+
 // A plain walk whose answers to a repeat come 6 s late, and at once a read
-// and reset of the same router (the run right after another): the first
-// walk ends only once no copy of its replies can still come, so the reset
-// walk takes none of them; every line target shows what its reset cleared.
+// and reset of the same router by the station's next run (the router closed
+// and opened anew, so nothing learned of it on the way carries over): the
+// first walk ends only once no copy of its replies can still come, so the
+// reset walk takes none of them; every line target shows what its reset
+// cleared.
 TEST_F(FaultyRouter, TheWalkRightAfterAnotherTakesNoneOfItsLateCopies)
 {
     for (Repeat repeat : {Repeat::AnswerAgain, Repeat::HandleAgain}) {
@@ -1531,6 +1594,9 @@ TEST_F(FaultyRouter, TheWalkRightAfterAnotherTakesNoneOfItsLateCopies)
         ListObject* first = line_list(LINES);
         ASSERT_TRUE(run_walk(*this, highstate_get_accounting, first));
         first->ops->list_destroy(first);
+        highstate_close_router();
+        ASSERT_TRUE(open_with(PASSWORD));
+        ASSERT_EQ(highstate_get_state(), HIGHSTATE_CONNECTED);
         ListObject* lines = line_list(LINES);
         ASSERT_TRUE(run_walk(*this, highstate_get_acc_reset, lines));
         EXPECT_TRUE(errors().empty());
