@@ -1,13 +1,15 @@
 // Shared set-up of the terminal program's end-to-end tests: a namespace
 // network with simulated routers, a data directory with a "qorvel.def" that
-// gives the workstation's address, and the real qorvel-ascii started in the
-// workstation namespace under a pseudo-terminal.
+// gives the workstation's address, the real qorvel-ascii started in the
+// workstation namespace under a pseudo-terminal, and its dialogue answered
+// prompt by prompt.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -16,12 +18,38 @@
 #include <vector>
 
 #include "emergency_copies.h"
+#include "firmware_fixture.h"
 #include "peer_process.h"
 #include "pty_session.h"
 #include "test_network.h"
 
 constexpr const char* TERM_PROGRAM = QORVEL_BUILD_DIR "/term/qorvel-ascii";
 constexpr int TERM_WAIT_MS = 8000;  // a step that needs no time-out of the router protocol
+
+// The prompts of routerconfig's dialogue, English.
+namespace term_prompt {
+constexpr const char* SELECT = "\nSelect router ( 1 - 1 ) --> ";
+constexpr const char* NAME = "New router name          --> ";
+constexpr const char* NETMASK = "New net mask             --> ";
+constexpr const char* PHONE = "New phone number         --> ";
+constexpr const char* MODE = "New operating mode (";  // the modes offered follow
+constexpr const char* CHANGE_FW = "Change firmware  (y/n)   --> ";
+constexpr const char* SECOND_FW = "New firmware  (1-2)     --> ";
+constexpr const char* CHANGE_PW = "Change password  (y/n)   --> ";
+constexpr const char* NEW_PW = "New password             --> ";
+constexpr const char* RETYPE_PW = "Retype password          --> ";
+constexpr const char* EXCLUSIVE = "by this host   (y/n)     --> ";
+constexpr const char* SAVE = "Save configuration (y/n)        --> ";
+}  // namespace term_prompt
+
+// How often `text` occurs in `in`.
+inline size_t term_count(const std::string& in, const std::string& text)
+{
+    size_t n = 0;
+    for (size_t at = in.find(text); at != std::string::npos; at = in.find(text, at + 1))
+        ++n;
+    return n;
+}
 
 inline std::string term_read_file(const std::string& path)
 {
@@ -35,6 +63,28 @@ inline void term_write_file(const std::string& path, const std::string& text)
 {
     std::ofstream out(path, std::ios::binary);
     out << text;
+}
+
+// The acknowledgements router r1 lost, by its "ack lost:" events.
+inline int term_acks_lost(const PeerProcess& peer)
+{
+    int lost = 0;
+    for (const std::string& e : peer.events("r1"))
+        lost += e.compare(0, 9, "ack lost:") == 0;
+    return lost;
+}
+
+// The table entries the program asked for, each of which it must have
+// asked for once: no entry under a second number. A repeat that the
+// transport sent before the answer came back carries the same number, and
+// is the same request.
+inline size_t term_entries_asked_once(const PeerProcess& peer)
+{
+    constexpr int CODE_GET_ENTRY = 0x1011;
+    std::set<std::vector<uint8_t>> asked;
+    for (const PeerLogLine& l : peer.requests(PeerLogLine::RX, CODE_GET_ENTRY))
+        EXPECT_TRUE(asked.insert(l.data).second) << "asked again: " << l.raw;
+    return asked.size();
 }
 
 // A line target with the built-in x75 and null definitions, as a router
@@ -177,7 +227,96 @@ protected:
             options.in_child = [n, ns] { new TestNetwork::Scope(n->enter(ns)); };
         }
         EXPECT_TRUE(session_->start(argv, options));
+        seen_ = 0;
         return *session_;
+    }
+
+    // Waits for `text` in the program's standard error after everything
+    // consumed so far and consumes it; false when it did not come within
+    // timeout_ms or before the program ended, or a fatal failure came first.
+    bool expect(const std::string& text, int timeout_ms = TERM_WAIT_MS)
+    {
+        if (HasFatalFailure())
+            return false;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        for (;;) {
+            size_t at = session_->err().find(text, seen_);
+            if (at != std::string::npos) {
+                seen_ = at + text.size();
+                return true;
+            }
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            if (session_->wait_exit(10) != -1) {
+                session_->pump();
+                at = session_->err().find(text, seen_);
+                if (at == std::string::npos)
+                    return false;
+                seen_ = at + text.size();
+                return true;
+            }
+        }
+    }
+
+    // Waits for `prompt` as expect() does and types `line`. A prompt that
+    // does not come is a fatal failure, and once the dialogue is off its
+    // track no later prompt is waited for; false then.
+    bool ask(const std::string& prompt, const std::string& line, int timeout_ms = TERM_WAIT_MS)
+    {
+        if (HasFatalFailure())
+            return false;
+        bool came = expect(prompt, timeout_ms);
+        [&] {
+            ASSERT_TRUE(came) << "no \"" << prompt << "\" in:\n" << session_->err().substr(seen_);
+            ASSERT_TRUE(session_->type(line));
+        }();
+        return !HasFatalFailure();
+    }
+
+    // Starts routerconfig and picks the only router.
+    PtySession& start_routerconfig(bool german = false, int timeout_ms = TERM_WAIT_MS)
+    {
+        PtySession& s = run({"routerconfig"}, german);
+        ask(german ? "\neinen Router auswaehlen ( 1 - 1 ) --> " : term_prompt::SELECT, "1",
+            timeout_ms);
+        return s;
+    }
+    // Keeps name, netmask and telephone number.
+    bool keep_addresses(int timeout_ms = TERM_WAIT_MS)
+    {
+        using namespace term_prompt;
+        return ask(NAME, "", timeout_ms) && ask(NETMASK, "", timeout_ms) &&
+               ask(PHONE, "", timeout_ms);
+    }
+    // Keeps all but the firmware, which becomes the second image of the
+    // router's family, and says yes to the save. `modes` is the operating
+    // mode prompt as the images in the data directory make it.
+    bool new_firmware_saved(const std::string& modes = term_prompt::MODE,
+                            int timeout_ms = TERM_WAIT_MS)
+    {
+        using namespace term_prompt;
+        return keep_addresses(timeout_ms) && ask(modes, "", timeout_ms) &&
+               ask(CHANGE_FW, "y", timeout_ms) && ask(SECOND_FW, "2", timeout_ms) &&
+               ask(CHANGE_PW, "n", timeout_ms) && ask(EXCLUSIVE, "n", timeout_ms) &&
+               ask(SAVE, "y", timeout_ms);
+    }
+
+    // Writes a firmware image of ISDN mode `mode` (0 1TR6, 1 DSS1) into the
+    // data directory for each version.
+    void images(int mode, const std::vector<std::string>& versions)
+    {
+        for (const std::string& v : versions)
+            ASSERT_NE(firmware_fixture_write(dir_, mode, v), "");
+    }
+    // Router 1 running DSS1 firmware 2.10, with the DSS1 images 2.10 and
+    // 3.00 in the data directory to download: a firmware download's start.
+    SimRouter dss1_router_with_images()
+    {
+        images(1, {"2.10", "3.00"});
+        SimRouter r = router(1);
+        r.isdn = 1;
+        r.firmware = "2.10";
+        return r;
     }
 
     std::string dir_;
@@ -186,6 +325,7 @@ protected:
     std::unique_ptr<PtySession> session_;
     bool private_mounts_ = false;
     std::vector<std::string> mounted_;
+    size_t seen_ = 0;  // what expect() has consumed of the session's standard error
 };
 
 #define TERM_NETWORK_REQUIRE() TEST_NETWORK_REQUIRE(net())

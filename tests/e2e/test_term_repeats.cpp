@@ -26,15 +26,6 @@ constexpr const char* PROMPT = " Password --> ";
 constexpr const char* STATION = "10.77.0.1";
 constexpr const char* R1 = "10.77.0.2";
 
-// How often `text` occurs in `in`.
-size_t occurrences(const std::string& in, const std::string& text)
-{
-    size_t n = 0;
-    for (size_t at = in.find(text); at != std::string::npos; at = in.find(text, at + 1))
-        ++n;
-    return n;
-}
-
 // Tables whose every entry differs between variant 0 and variant 1; the
 // last filter rule is the catch-all one in both.
 SimRouter with_tables(SimRouter r, int variant, int lines, int routes, int filters)
@@ -111,9 +102,10 @@ protected:
         return n;
     }
 
-    // The configuration file that saveconfig writes of `tables` (a router
-    // without knobs in the second namespace), as the file to write.
-    std::string config_of(const SimRouter& tables)
+    // Writes "new.cfg", the configuration file that saveconfig writes of
+    // `tables` (a router without knobs in the second namespace), for the
+    // program to write; false when it could not be made.
+    bool new_config_of(const SimRouter& tables)
     {
         SimRouter r = tables;
         r.name = "r2";
@@ -122,12 +114,12 @@ protected:
         r.password.clear();
         PeerProcess* helper = start_peer(2, {r});
         if (helper == nullptr)
-            return "";
-        std::remove(path("file.cfg").c_str());
-        PtySession& s = run({"saveconfig", "-f", path("file.cfg"), "-ip", r.address});
+            return false;
+        std::remove(path("new.cfg").c_str());
+        PtySession& s = run({"saveconfig", "-f", path("new.cfg"), "-ip", r.address});
         EXPECT_EQ(s.wait_exit(TERM_WAIT_MS), 0) << s.err();
         helper->stop();
-        return term_read_file(path("file.cfg"));
+        return !term_read_file(path("new.cfg")).empty();
     }
 
     // The router's state once it has stopped.
@@ -138,28 +130,6 @@ protected:
         EXPECT_TRUE(peer->router("r1", &now)) << peer->error();
         return now;
     }
-
-    // Waits for `text` in standard error after what was consumed so far and
-    // types `line`.
-    bool ask(const std::string& text, const std::string& line, int timeout_ms = TERM_WAIT_MS)
-    {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-        for (;;) {
-            size_t at = session_->err().find(text, seen_);
-            if (at != std::string::npos) {
-                seen_ = at + text.size();
-                return session_->type(line);
-            }
-            if (std::chrono::steady_clock::now() > deadline || !session_->running()) {
-                ADD_FAILURE() << "no \"" << text << "\" in:\n" << session_->err().substr(seen_);
-                return false;
-            }
-            usleep(10 * 1000);
-            session_->pump();
-        }
-    }
-
-    size_t seen_ = 0;
 };
 
 class TermRepeats : public TermRepeatsBase, public ::testing::WithParamInterface<const char*> {
@@ -233,7 +203,7 @@ TEST_P(TermRepeats, SlowRegistrationWithAnAnswerAfterTwoSecondsTakesTheRightPass
         s.type("geheim");
         EXPECT_EQ(s.wait_exit(SLOW_MS), 0) << s.err();
         EXPECT_EQ(charges(s.out()), std::vector<unsigned>{101}) << s.out();
-        EXPECT_EQ(occurrences(s.err(), PROMPT), 1u) << s.err();
+        EXPECT_EQ(term_count(s.err(), PROMPT), 1u) << s.err();
         EXPECT_EQ(events_with(peer, "password ok"), 1u) << peer->log_text();
         EXPECT_EQ(events_with(peer, "password wrong"), 0u) << peer->log_text();
     }
@@ -270,7 +240,7 @@ TEST_P(TermRepeats, SlowLostOpenReplyAfterTheRightPasswordStillOpensAndFreesTheR
     ASSERT_TRUE(s.wait_for(PtySession::ERR, PROMPT, TERM_WAIT_MS)) << s.err();
     s.type("geheim");
     EXPECT_EQ(s.wait_exit(SLOW_MS), 0) << s.err();
-    EXPECT_EQ(occurrences(s.err(), PROMPT), 1u) << "the password is typed once\n" << s.err();
+    EXPECT_EQ(term_count(s.err(), PROMPT), 1u) << "the password is typed once\n" << s.err();
     EXPECT_EQ(events_with(peer, "reply lost: 3001"), 1u) << "the case happened";
     std::string file = term_read_file(path("saved.cfg"));
     for (const char* entry : {"10.1.0.1 ", "10.1.0.2 ", "10.2.0.0 "})
@@ -289,9 +259,7 @@ TEST_P(TermRepeats, LateCopyOfAPutReplyAfterALostPutLeavesExactTables)
     TERM_NETWORK_REQUIRE();
     SaveFileLock save_file;  // a failed write saves the tables there
     SimRouter wanted = with_tables(router(1), 1, 4, 3, 2);
-    std::string file = config_of(wanted);
-    ASSERT_FALSE(file.empty());
-    term_write_file(path("new.cfg"), file);
+    ASSERT_TRUE(new_config_of(wanted));
     SimRouter r = with_tables(router(1), 0, 4, 3, 2);
     r.knobs = {mode(), "late-copy 3 40 PUT_ENTRY_REQUEST", "lose-request 4 PUT_ENTRY_REQUEST"};
     PeerProcess* peer = start_peer(1, {r});
@@ -313,9 +281,7 @@ TEST_P(TermRepeats, ReorderingAndDamagedDatagramsWriteExactTablesOrFailHonestly)
     TERM_NETWORK_REQUIRE();
     SaveFileLock save_file;  // a failed write saves the tables there
     SimRouter wanted = with_tables(router(1), 1, 8, 8, 4);
-    std::string file = config_of(wanted);
-    ASSERT_FALSE(file.empty());
-    term_write_file(path("new.cfg"), file);
+    ASSERT_TRUE(new_config_of(wanted));
     SimRouter r = with_tables(router(1), 0, 8, 8, 4);
     r.knobs = {mode(), "transit 20 15 11", "send-transit 20 15 12", "send-corrupt 1 13"};
     PeerProcess* peer = start_peer(1, {r});
@@ -346,9 +312,7 @@ TEST_P(TermRepeats, DuplicatedAndReorderedDatagramsStillReadAndWriteExactTables)
     TERM_NETWORK_REQUIRE();
     SaveFileLock save_file;  // a failed write saves the tables there
     SimRouter wanted = with_tables(router(1), 1, 6, 6, 3);
-    std::string file = config_of(wanted);
-    ASSERT_FALSE(file.empty());
-    term_write_file(path("new.cfg"), file);
+    ASSERT_TRUE(new_config_of(wanted));
     SimRouter r = with_tables(router(1), 0, 6, 6, 3);
     r.knobs = {mode(), "duplicate 10 21", "send-duplicate 10 22", "transit 20 15 23",
                "send-transit 20 15 24"};
@@ -360,9 +324,9 @@ TEST_P(TermRepeats, DuplicatedAndReorderedDatagramsStillReadAndWriteExactTables)
     std::string saved = term_read_file(path("saved.cfg"));
     for (int i = 0; i < 6; ++i) {
         std::string host = "10.1.0." + std::to_string(i + 1) + " ";
-        EXPECT_EQ(occurrences(saved, host), 1u) << host << " in\n" << saved;
+        EXPECT_EQ(term_count(saved, host), 1u) << host << " in\n" << saved;
         std::string route = "10.2." + std::to_string(i) + ".0 ";
-        EXPECT_EQ(occurrences(saved, route), 1u) << route << " in\n" << saved;
+        EXPECT_EQ(term_count(saved, route), 1u) << route << " in\n" << saved;
     }
     ASSERT_TRUE(peer->wait_event("r1", std::string("closed station=") + STATION));
 
@@ -381,16 +345,14 @@ TEST_P(TermRepeats, SlowPasswordChangeOfARouterTakingAFifthOfASecondIsTakenOnce)
     r.knobs = {mode(), "ack-delay 200"};
     PeerProcess* peer = start_peer(1, {r});
     ASSERT_NE(peer, nullptr);
-    PtySession& s = run({"routerconfig"});
-    ASSERT_TRUE(ask("\nSelect router ( 1 - 1 ) --> ", "1"));
-    ASSERT_TRUE(ask("New router name          --> ", ""));
-    ASSERT_TRUE(ask("New net mask             --> ", ""));
-    ASSERT_TRUE(ask("New phone number         --> ", ""));
-    ASSERT_TRUE(ask("Change password  (y/n)   --> ", "y"));
-    ASSERT_TRUE(ask("New password             --> ", "neu"));
-    ASSERT_TRUE(ask("Retype password          --> ", "neu"));
-    ASSERT_TRUE(ask("by this host   (y/n)     --> ", "n"));
-    ASSERT_TRUE(ask("Save configuration (y/n)        --> ", "y"));
+    using namespace term_prompt;
+    PtySession& s = start_routerconfig();
+    ASSERT_TRUE(keep_addresses());
+    ASSERT_TRUE(ask(CHANGE_PW, "y"));
+    ASSERT_TRUE(ask(NEW_PW, "neu"));
+    ASSERT_TRUE(ask(RETYPE_PW, "neu"));
+    ASSERT_TRUE(ask(EXCLUSIVE, "n"));
+    ASSERT_TRUE(ask(SAVE, "y"));
     EXPECT_EQ(s.wait_exit(SLOW_MS), 0) << s.err();
     EXPECT_NE(s.err().find("Set new password\n", seen_), std::string::npos) << s.err();
     EXPECT_EQ(events_with(peer, "password changed to neu"), 1u) << peer->log_text();
@@ -410,25 +372,13 @@ INSTANTIATE_TEST_SUITE_P(Modes, TermRepeats, ::testing::Values("answer", "proces
 TEST_F(TermRepeatsBase, SlowDownloadToARouterAcknowledgingAfterOneAndAHalfSecondsRepeatsLittle)
 {
     TERM_NETWORK_REQUIRE();
-    ASSERT_NE(firmware_fixture_write(dir_, 1, "2.10"), "");
-    ASSERT_NE(firmware_fixture_write(dir_, 1, "3.00"), "");
-    SimRouter r = router(1);
-    r.isdn = 1;
-    r.firmware = "2.10";
+    SimRouter r = dss1_router_with_images();
+    ASSERT_FALSE(HasFatalFailure());
     r.knobs = {"repeat answer", "ack-delay 1500"};
     PeerProcess* peer = start_peer(1, {r});
     ASSERT_NE(peer, nullptr);
-    PtySession& s = run({"routerconfig"});
-    ASSERT_TRUE(ask("\nSelect router ( 1 - 1 ) --> ", "1", SLOW_MS));
-    ASSERT_TRUE(ask("New router name          --> ", ""));
-    ASSERT_TRUE(ask("New net mask             --> ", ""));
-    ASSERT_TRUE(ask("New phone number         --> ", ""));
-    ASSERT_TRUE(ask("New operating mode", ""));
-    ASSERT_TRUE(ask("Change firmware  (y/n)   --> ", "y"));
-    ASSERT_TRUE(ask("New firmware  (1-2)     --> ", "2"));
-    ASSERT_TRUE(ask("Change password  (y/n)   --> ", "n"));
-    ASSERT_TRUE(ask("by this host   (y/n)     --> ", "n"));
-    ASSERT_TRUE(ask("Save configuration (y/n)        --> ", "y"));
+    PtySession& s = start_routerconfig(false, SLOW_MS);
+    ASSERT_TRUE(new_firmware_saved());
     constexpr size_t CHUNKS = 12;
     for (int waited = 0; peer->requests(PeerLogLine::RX, CODE_FW_DATA).size() < CHUNKS;
          waited += 100) {

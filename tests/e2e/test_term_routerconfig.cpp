@@ -22,17 +22,8 @@ constexpr int CODE_PUT_ENTRY = 0x1017;
 
 constexpr int DOWNLOAD_WAIT_MS = 60000;  // reset, scans every fourth tick, 787 chunks, restart
 
-constexpr const char* SELECT = "\nSelect router ( 1 - 1 ) --> ";
-constexpr const char* NAME = "New router name          --> ";
-constexpr const char* NETMASK = "New net mask             --> ";
-constexpr const char* PHONE = "New phone number         --> ";
-constexpr const char* MODE_ALL = "New operating mode (1,2,3,4,5) --> ";
-constexpr const char* CHANGE_FW = "Change firmware  (y/n)   --> ";
-constexpr const char* CHANGE_PW = "Change password  (y/n)   --> ";
-constexpr const char* NEW_PW = "New password             --> ";
-constexpr const char* RETYPE_PW = "Retype password          --> ";
-constexpr const char* EXCLUSIVE = "by this host   (y/n)     --> ";
-constexpr const char* SAVE = "Save configuration (y/n)        --> ";
+using namespace term_prompt;
+constexpr const char* MODE_ALL = "New operating mode (1,2,3,4,5) --> ";  // both families of images
 
 // The 70-byte router record that an image carries, built from the record
 // layout by hand (little-endian fields, checksum high byte first).
@@ -119,10 +110,14 @@ protected:
         r.filters.push_back(sim_filter(0, "0.0.0.0", "0.0.0.0", "0.0.0.0", "0.0.0.0", 0, 1, 0));
         return r;
     }
-    void images(int mode, const std::vector<std::string>& versions)
+    // The emergency copy "/tmp/save.cfg" holds the configured router's
+    // tables as read; it is removed after.
+    static void expect_tables_saved()
     {
-        for (const std::string& v : versions)
-            ASSERT_NE(firmware_fixture_write(dir_, mode, v), "");
+        std::string saved = term_read_file("/tmp/save.cfg");
+        for (const char* entry : {"10.1.1.1 ", "10.1.1.2 ", "10.2.0.0 "})
+            EXPECT_NE(saved.find(entry), std::string::npos) << entry << " in\n" << saved;
+        std::remove("/tmp/save.cfg");
     }
     // One 1TR6 image and two DSS1 images, 2.10 and 3.00.
     void both_families()
@@ -131,65 +126,17 @@ protected:
         images(1, {"2.10", "3.00"});
     }
 
-    // Waits for `prompt` after everything consumed so far and types `line`.
-    void ask(const std::string& prompt, const std::string& line, int timeout_ms = TERM_WAIT_MS)
+    // Starts routerconfig against `r`, with both families of images in the
+    // data directory, and answers for the second DSS1 image and the save;
+    // the router's peer, or null when that failed.
+    PeerProcess* download_to(const SimRouter& r)
     {
-        if (HasFatalFailure())
-            return;  // the dialogue is off its track: no more waiting
-        ASSERT_TRUE(expect(prompt, timeout_ms)) << "no \"" << prompt << "\" in:\n"
-                                                << session_->err().substr(seen_);
-        ASSERT_TRUE(session_->type(line));
-    }
-    // Waits for `text` after everything consumed so far and consumes it.
-    bool expect(const std::string& text, int timeout_ms = TERM_WAIT_MS)
-    {
-        if (HasFatalFailure())
-            return false;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-        for (;;) {
-            size_t at = session_->err().find(text, seen_);
-            if (at != std::string::npos) {
-                seen_ = at + text.size();
-                return true;
-            }
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            if (session_->wait_exit(10) != -1) {
-                session_->pump();
-                at = session_->err().find(text, seen_);
-                if (at == std::string::npos)
-                    return false;
-                seen_ = at + text.size();
-                return true;
-            }
-        }
-    }
-    // Starts routerconfig and picks the only router.
-    PtySession& start(bool german = false)
-    {
-        PtySession& s = run({"routerconfig"}, german);
-        seen_ = 0;
-        ask(german ? "\neinen Router auswaehlen ( 1 - 1 ) --> " : SELECT, "1");
-        return s;
-    }
-    // Keeps name, netmask and telephone number.
-    void keep_addresses()
-    {
-        ask(NAME, "");
-        ask(NETMASK, "");
-        ask(PHONE, "");
-    }
-    // Keeps all but the firmware, which becomes the second DSS1 image, and
-    // says yes to the save.
-    void new_firmware_saved()
-    {
-        keep_addresses();
-        ask(MODE_ALL, "");
-        ask(CHANGE_FW, "y");
-        ask("New firmware  (1-2)     --> ", "2");
-        ask(CHANGE_PW, "n");
-        ask(EXCLUSIVE, "n");
-        ask(SAVE, "y");
+        both_families();
+        PeerProcess* peer = start_peer(1, {r});
+        if (peer == nullptr)
+            return nullptr;
+        start_routerconfig();
+        return new_firmware_saved(MODE_ALL) ? peer : nullptr;
     }
 
     // The program hides the typing just after its prompt: wait for it.
@@ -213,8 +160,6 @@ protected:
         peer->stop();
         return peer->router("r1", now);
     }
-
-    size_t seen_ = 0;
 };
 
 // ---------------------------------------------------------------- fast ---
@@ -225,7 +170,7 @@ TEST_F(TermRouterconfig, NoChangeSendsNothing)
     both_families();
     PeerProcess* peer = start_peer(1, {configured_router()});
     ASSERT_NE(peer, nullptr);
-    PtySession& s = start();
+    PtySession& s = start_routerconfig();
     keep_addresses();
     ask(MODE_ALL, "");
     ask(CHANGE_FW, "n");
@@ -258,11 +203,11 @@ TEST_F(TermRouterconfig, LineTargetLeftOutOfTheImageIsNamedAndNothingIsSentWitho
         r.lines[1].blocksize = 1000;
         PeerProcess* peer = start_peer(1, {r});
         ASSERT_NE(peer, nullptr);
-        PtySession& s = start();
+        PtySession& s = start_routerconfig();
         keep_addresses();
         ask(MODE_ALL, "");
         ask(CHANGE_FW, "y");
-        ask("New firmware  (1-2)     --> ", "2");
+        ask(SECOND_FW, "2");
         ask(CHANGE_PW, "n");
         ask(EXCLUSIVE, "n");
         ASSERT_TRUE(expect("  Download required     : yes\n"));
@@ -368,7 +313,6 @@ TEST_F(TermRouterconfig, FailedSettingsChangeSavesTheRoutersTables)
         peers_.clear();
         PeerProcess* peer = start_peer(1, {r});
         ASSERT_NE(peer, nullptr);
-        seen_ = 0;
         PtySession& s = run({"routerconfig"});
         ask(SELECT, "1");
         ask(NAME, "10.77.0.12");
@@ -429,7 +373,7 @@ TEST_F(TermRouterconfig, InterruptedSettingsSaveSaysWhatTheRouterTook)
         peers_.clear();
         PeerProcess* peer = start_peer(1, {r});
         ASSERT_NE(peer, nullptr);
-        PtySession& s = start();
+        PtySession& s = start_routerconfig();
         ask(NAME, "");
         ask(NETMASK, "");
         ask(PHONE, "0309999");
@@ -503,13 +447,13 @@ TEST_F(TermRouterconfig, OnlyOneFamilyOfImagesLimitsTheModes)
     images(0, {"1.00", "1.10"});
     PeerProcess* peer = start_peer(1, {configured_router()});
     ASSERT_NE(peer, nullptr);
-    PtySession& s = start();
+    PtySession& s = start_routerconfig();
     keep_addresses();
     ASSERT_TRUE(expect("\nRouter operating mode  : DSS1 (international) / \n"));
     ask("New operating mode (1,3,4,5) --> ", "2");
     ask("New operating mode (1,3,4,5) --> ", "1");
     ASSERT_TRUE(expect("Possible firmware versions :\n  1 -> 1.00\n  2 -> 1.10\n"));
-    ask("New firmware  (1-2)     --> ", "2");
+    ask(SECOND_FW, "2");
     ask(CHANGE_PW, "n");
     ask(EXCLUSIVE, "n");
     ASSERT_TRUE(
@@ -537,7 +481,7 @@ TEST_F(TermRouterconfig, HostileImageNamesAreListedEscaped)
                "c\x1b]0;t\x07", "d\x7f\x9b", "e\nf"});
     PeerProcess* peer = start_peer(1, {configured_router()});
     ASSERT_NE(peer, nullptr);
-    PtySession& s = start();
+    PtySession& s = start_routerconfig();
     keep_addresses();
     ask("New operating mode (", "");
     ask(CHANGE_FW, "y");
@@ -589,11 +533,11 @@ TEST_F(TermRouterconfig, SlowDownloadThatCannotStartSaysWhyAndLeavesTheRouter)
         images(1, {"3.00"});
         PeerProcess* peer = start_peer(1, {configured_router()});
         ASSERT_NE(peer, nullptr);
-        PtySession& s = start();
+        PtySession& s = start_routerconfig();
         keep_addresses();
         ask(MODE_ALL, "");
         ask(CHANGE_FW, "y");
-        ask("New firmware  (1-2)     --> ", "2");
+        ask(SECOND_FW, "2");
         ask(CHANGE_PW, "n");
         ask(EXCLUSIVE, "n");
         ASSERT_TRUE(expect(SAVE));
@@ -628,7 +572,7 @@ TEST_F(TermRouterconfig, SlowPermanentTypeChangeResetsAndDownloadsWithEmptyTable
     both_families();
     PeerProcess* peer = start_peer(1, {configured_router()});
     ASSERT_NE(peer, nullptr);
-    PtySession& s = start();
+    PtySession& s = start_routerconfig();
     keep_addresses();
     ask(MODE_ALL, "3");
     ask(CHANGE_FW, "n");
@@ -646,10 +590,7 @@ TEST_F(TermRouterconfig, SlowPermanentTypeChangeResetsAndDownloadsWithEmptyTable
     // The tables as read are kept before anything is sent.
     ASSERT_TRUE(expect("Configuration saved to file /tmp/save.cfg\nStarting firmware download\n"))
         << s.err();
-    std::string saved = term_read_file("/tmp/save.cfg");
-    EXPECT_NE(saved.find("10.1.1.2"), std::string::npos) << saved;
-    EXPECT_NE(saved.find("10.2.0.0"), std::string::npos) << saved;
-    std::remove("/tmp/save.cfg");
+    expect_tables_saved();
     EXPECT_EQ(s.wait_exit(DOWNLOAD_WAIT_MS), 0) << s.err();
     EXPECT_TRUE(expect("100 %")) << s.err();
     EXPECT_TRUE(expect("\nReady\n")) << s.err();
@@ -723,7 +664,7 @@ TEST_F(TermRouterconfig, SlowRouterWithoutConfigurationGetsItsImageWithoutReset)
     r.configured = false;
     PeerProcess* peer = start_peer(1, {r});
     ASSERT_NE(peer, nullptr);
-    PtySession& s = start();
+    PtySession& s = start_routerconfig();
     ASSERT_TRUE(expect("Router name              : 0.0.0.0\n"));
     ask(NAME, "");
     ask(NAME, "0.0.0.0");
@@ -734,7 +675,7 @@ TEST_F(TermRouterconfig, SlowRouterWithoutConfigurationGetsItsImageWithoutReset)
     ASSERT_TRUE(expect("\nRouter operating mode  : DSS1 (international) / \n"));
     ask(MODE_ALL, "");
     ASSERT_TRUE(expect("Router firmware          : 2.10\n"));
-    ask("New firmware  (1-2)     --> ", "2");
+    ask(SECOND_FW, "2");
     ask(CHANGE_PW, "y");
     ask(NEW_PW, "start");
     ask(RETYPE_PW, "start");
@@ -773,7 +714,7 @@ TEST_F(TermRouterconfig, SlowNewFirmwareKeepsTablesAndPassword)
     PtySession& s = run({"routerconfig"});
     ask(SELECT, "1");
     ask(" Password --> ", "geheim");
-    new_firmware_saved();
+    new_firmware_saved(MODE_ALL);
     EXPECT_EQ(s.wait_exit(DOWNLOAD_WAIT_MS), 0) << s.err();
     ASSERT_TRUE(peer->wait_event("r1", "restarted address=10.77.0.2"));
     EXPECT_EQ(peer->requests(PeerLogLine::RX, CODE_RESET).size(), 1u);
@@ -800,7 +741,7 @@ TEST_F(TermRouterconfig, SlowRouterBackWithItsOldImageIsNoSuccessAndIsSaidAsItAn
     r.knobs = {"restart-old-image yes"};
     PeerProcess* peer = start_peer(1, {r});
     ASSERT_NE(peer, nullptr);
-    PtySession& s = start();
+    PtySession& s = start_routerconfig();
     keep_addresses();
     ask(MODE_ALL, "1");
     ask(CHANGE_PW, "n");
@@ -829,13 +770,11 @@ TEST_F(TermRouterconfig, SlowQuitWhileTheResetRouterIsLoadedSavesTheTables)
     TERM_NETWORK_REQUIRE();
     SaveFileLock lock;
     std::remove("/tmp/save.cfg");
-    both_families();
     SimRouter r = configured_router();
     r.knobs = {"restart-delay 60000"};
-    PeerProcess* peer = start_peer(1, {r});
+    PeerProcess* peer = download_to(r);
     ASSERT_NE(peer, nullptr);
-    PtySession& s = start();
-    new_firmware_saved();
+    PtySession& s = *session_;
     ASSERT_TRUE(peer->wait_event("r1", "firmware start", DOWNLOAD_WAIT_MS));
     // "quit" asks first whether to break the download off.
     ask("", "quit");
@@ -848,11 +787,7 @@ TEST_F(TermRouterconfig, SlowQuitWhileTheResetRouterIsLoadedSavesTheTables)
               "is not known\n"
               "Configuration saved to file /tmp/save.cfg\n"
               "Abort...\n");
-    std::string saved = term_read_file("/tmp/save.cfg");
-    EXPECT_NE(saved.find("10.1.1.1"), std::string::npos) << saved;
-    EXPECT_NE(saved.find("10.1.1.2"), std::string::npos) << saved;
-    EXPECT_NE(saved.find("10.2.0.0"), std::string::npos) << saved;
-    std::remove("/tmp/save.cfg");
+    expect_tables_saved();
 }
 
 // The reset router stops answering part-way through its image: it is left
@@ -863,13 +798,11 @@ TEST_F(TermRouterconfig, SlowDownloadFailingAfterTheResetSaysTheRouterIsWithoutC
     TERM_NETWORK_REQUIRE();
     SaveFileLock lock;
     std::remove("/tmp/save.cfg");
-    both_families();
     SimRouter r = configured_router();
     r.knobs = {"silent-after 200"};
-    PeerProcess* peer = start_peer(1, {r});
+    PeerProcess* peer = download_to(r);
     ASSERT_NE(peer, nullptr);
-    PtySession& s = start();
-    new_firmware_saved();
+    PtySession& s = *session_;
     EXPECT_EQ(s.wait_exit(DOWNLOAD_WAIT_MS), 1) << s.err();
     EXPECT_TRUE(
         expect("Error: no receipt from remote station\n"
@@ -878,10 +811,7 @@ TEST_F(TermRouterconfig, SlowDownloadFailingAfterTheResetSaysTheRouterIsWithoutC
                "Abort...\n"))
         << s.err();
     EXPECT_EQ(peer->requests(PeerLogLine::RX, CODE_RESET).size(), 1u);
-    std::string saved = term_read_file("/tmp/save.cfg");
-    EXPECT_NE(saved.find("10.1.1.2"), std::string::npos) << saved;
-    EXPECT_NE(saved.find("10.2.0.0"), std::string::npos) << saved;
-    std::remove("/tmp/save.cfg");
+    expect_tables_saved();
 }
 
 // The user takes the download without the line target it cannot hold: the
@@ -891,13 +821,11 @@ TEST_F(TermRouterconfig, SlowDownloadWithoutALineTargetKeepsTheTablesFirst)
     TERM_NETWORK_REQUIRE();
     SaveFileLock lock;
     std::remove("/tmp/save.cfg");
-    both_families();
     SimRouter r = configured_router();
     r.lines[1].blocksize = 1000;
-    PeerProcess* peer = start_peer(1, {r});
+    PeerProcess* peer = download_to(r);
     ASSERT_NE(peer, nullptr);
-    PtySession& s = start();
-    new_firmware_saved();
+    PtySession& s = *session_;
     ask("Download without these line targets (y/n) [n] --> ", "y");
     ASSERT_TRUE(expect("Configuration saved to file /tmp/save.cfg\nStarting firmware download\n"))
         << s.err();

@@ -5,14 +5,10 @@
 // configuration.
 #include "test_term_fixture.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <numeric>
 #include <vector>
-
-#include "firmware_fixture.h"
 
 namespace {
 
@@ -35,55 +31,20 @@ std::vector<long> forged_sent_per_second(const PeerProcess& peer)
     return out;
 }
 
-class TermStrangers : public TermE2E {
-protected:
-    // Waits for `text` in standard error after what was consumed so far and
-    // types `line`.
-    bool ask(const std::string& text, const std::string& line)
-    {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(DOWNLOAD_MS);
-        for (;;) {
-            size_t at = session_->err().find(text, seen_);
-            if (at != std::string::npos) {
-                seen_ = at + text.size();
-                return session_->type(line);
-            }
-            if (std::chrono::steady_clock::now() > deadline || !session_->running()) {
-                ADD_FAILURE() << "no \"" << text << "\" in:\n" << session_->err().substr(seen_);
-                return false;
-            }
-            usleep(10 * 1000);
-            session_->pump();
-        }
-    }
-
-    size_t seen_ = 0;
-};
+using TermStrangers = TermE2E;
 
 TEST_F(TermStrangers, SlowDownloadUnderThousandsOfForgedDatagramsASecondEndsReady)
 {
     TERM_NETWORK_REQUIRE();
-    ASSERT_NE(firmware_fixture_write(dir_, 1, "2.10"), "");
-    ASSERT_NE(firmware_fixture_write(dir_, 1, "3.00"), "");
-    SimRouter r = router(1);
-    r.isdn = 1;
-    r.firmware = "2.10";
+    SimRouter r = dss1_router_with_images();
+    ASSERT_FALSE(HasFatalFailure());
     r.lines.push_back(term_x75_line(0, "10.1.0.1", "0710"));
     r.routes.push_back(sim_route(0, "255.255.255.0", "10.2.0.0", "10.1.0.1"));
     r.knobs = {"forge " + std::to_string(FORGE_RATE) + " 7"};
     PeerProcess* peer = start_peer(1, {r});
     ASSERT_NE(peer, nullptr);
-    PtySession& s = run({"routerconfig"});
-    ASSERT_TRUE(ask("\nSelect router ( 1 - 1 ) --> ", "1"));
-    ASSERT_TRUE(ask("New router name          --> ", ""));
-    ASSERT_TRUE(ask("New net mask             --> ", ""));
-    ASSERT_TRUE(ask("New phone number         --> ", ""));
-    ASSERT_TRUE(ask("New operating mode", ""));
-    ASSERT_TRUE(ask("Change firmware  (y/n)   --> ", "y"));
-    ASSERT_TRUE(ask("New firmware  (1-2)     --> ", "2"));
-    ASSERT_TRUE(ask("Change password  (y/n)   --> ", "n"));
-    ASSERT_TRUE(ask("by this host   (y/n)     --> ", "n"));
-    ASSERT_TRUE(ask("Save configuration (y/n)        --> ", "y"));
+    PtySession& s = start_routerconfig(false, DOWNLOAD_MS);
+    ASSERT_TRUE(new_firmware_saved(term_prompt::MODE, DOWNLOAD_MS));
     auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(s.wait_exit(DOWNLOAD_MS), 0) << s.err();
     auto seconds = std::chrono::duration_cast<std::chrono::seconds>(

@@ -796,7 +796,6 @@ TEST_F(TermTables, RefusedLinetargetWriteKeepsTheEarlierCopyAndSavesTheRoutersTa
 TEST_F(TermTables, SaveconfigFromARouterThatNumbersItsRepliesAndLosesAcknowledgements)
 {
     TERM_NETWORK_REQUIRE();
-    constexpr int CODE_GET_ENTRY = 0x1011;
     constexpr int CODE_GET_ENTRY_REPLY = 0x3011;
     struct Case {
         const char* name;
@@ -828,20 +827,12 @@ TEST_F(TermTables, SaveconfigFromARouterThatNumbersItsRepliesAndLosesAcknowledge
         EXPECT_EQ(t.lines.size(), 2u);
         EXPECT_EQ(t.routes.size(), 2u);
         EXPECT_EQ(t.filters.size(), 1u);
-        int lost = 0;
-        for (const std::string& e : peer->events("r1"))
-            lost += e.compare(0, 9, "ack lost:") == 0;
-        EXPECT_EQ(lost, c.lost);
+        EXPECT_EQ(term_acks_lost(*peer), c.lost);
         std::vector<PeerLogLine> replies = peer->datagrams(PeerLogLine::TX, CODE_GET_ENTRY_REPLY);
         EXPECT_EQ(replies.size(), 5u);
         for (const PeerLogLine& l : replies)
             EXPECT_NE(l.seq, 0) << l.raw;
-        // Nothing asked twice: no entry under a second number. A repeat the
-        // transport sent before the answer came back carries the same number.
-        std::set<std::vector<uint8_t>> asked;
-        for (const PeerLogLine& l : peer->requests(PeerLogLine::RX, CODE_GET_ENTRY))
-            EXPECT_TRUE(asked.insert(l.data).second) << "asked again: " << l.raw;
-        EXPECT_EQ(asked.size(), 5u);
+        EXPECT_EQ(term_entries_asked_once(*peer), 5u);
     }
 }
 

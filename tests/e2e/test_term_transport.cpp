@@ -4,55 +4,30 @@
 // that never comes, and a network of a thousand routers answering one scan.
 #include "test_term_fixture.h"
 
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <set>
 
-#include "firmware_fixture.h"
-
 namespace {
 
-constexpr int CODE_GET_ENTRY = 0x1011;
 constexpr int CODE_FW_START = 0x0003;
 constexpr int CODE_SCAN = 0xF031;
 constexpr int DOWNLOAD_WAIT_MS =
     60000;  // reset, scans every fourth tick, 787 chunks, restart, scans
 
-class TermTransport : public TermE2E {
-protected:
-    // Waits for `text` in standard error after what was consumed so far,
-    // consumes it, and types `line` when one is given.
-    bool step(const std::string& text, const char* line = nullptr, int timeout_ms = TERM_WAIT_MS)
-    {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-        for (;;) {
-            size_t at = session_->err().find(text, seen_);
-            if (at != std::string::npos) {
-                seen_ = at + text.size();
-                return line == nullptr || session_->type(line);
-            }
-            if (std::chrono::steady_clock::now() > deadline || !session_->running()) {
-                ADD_FAILURE() << "no \"" << text << "\" in:\n" << session_->err().substr(seen_);
-                return false;
-            }
-            usleep(10 * 1000);
-            session_->pump();
-        }
-    }
+using TermTransport = TermE2E;
 
-    size_t seen_ = 0;
-};
-
-// How often `text` occurs in `in`.
-size_t count_of(const std::string& in, const std::string& text)
+// `r` with three line targets, two routes and the catch-all filter rule.
+SimRouter router_with_tables(SimRouter r)
 {
-    size_t n = 0;
-    for (size_t at = in.find(text); at != std::string::npos; at = in.find(text, at + 1))
-        ++n;
-    return n;
+    for (int i = 0; i < 3; ++i)
+        r.lines.push_back(
+            term_x75_line(i, "10.1.0." + std::to_string(i + 1), "0721" + std::to_string(i)));
+    for (int i = 0; i < 2; ++i)
+        r.routes.push_back(
+            sim_route(i, "255.255.255.0", "10.2." + std::to_string(i) + ".0", "10.1.0.1"));
+    r.filters.push_back(sim_filter(0, "0.0.0.0", "0.0.0.0", "0.0.0.0", "0.0.0.0", 0, 1, 0));
+    return r;
 }
 
 // A router whose counter started at 65525 numbers its line-monitor reports:
@@ -92,15 +67,8 @@ TEST_F(TermTransport, SaveconfigCompletesWhenAnAcknowledgementIsLost)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         peers_.clear();
-        SimRouter r = router(1);
+        SimRouter r = router_with_tables(router(1));
         r.phone = "0721999";
-        for (int i = 0; i < 3; ++i)
-            r.lines.push_back(
-                term_x75_line(i, "10.1.0." + std::to_string(i + 1), "0721" + std::to_string(i)));
-        for (int i = 0; i < 2; ++i)
-            r.routes.push_back(
-                sim_route(i, "255.255.255.0", "10.2." + std::to_string(i) + ".0", "10.1.0.1"));
-        r.filters.push_back(sim_filter(0, "0.0.0.0", "0.0.0.0", "0.0.0.0", "0.0.0.0", 0, 1, 0));
         r.knobs = {c.knob};
         PeerProcess* peer = start_peer(1, {r});
         ASSERT_NE(peer, nullptr);
@@ -112,17 +80,9 @@ TEST_F(TermTransport, SaveconfigCompletesWhenAnAcknowledgementIsLost)
         for (const char* entry : {"10.1.0.1 ", "10.1.0.2 ", "10.1.0.3 ", "10.2.0.0 ", "10.2.1.0 "})
             EXPECT_NE(file.find(entry), std::string::npos) << entry << " in\n" << file;
         EXPECT_NE(file.find("Filter_Data:"), std::string::npos) << file;
-        int lost = 0;
-        for (const std::string& e : peer->events("r1"))
-            lost += e.compare(0, 9, "ack lost:") == 0;
-        EXPECT_EQ(lost, 1);
-        // Nothing was asked twice: the answer ended the repeats, so no entry
-        // went under a second number. A repeat the transport sent before the
-        // answer came back carries the same number.
-        std::set<std::vector<uint8_t>> asked;
-        for (const PeerLogLine& l : peer->requests(PeerLogLine::RX, CODE_GET_ENTRY))
-            EXPECT_TRUE(asked.insert(l.data).second) << "asked again: " << l.raw;
-        EXPECT_EQ(asked.size(), 6u);
+        EXPECT_EQ(term_acks_lost(*peer), 1);
+        // Nothing was asked twice: the answer ended the repeats.
+        EXPECT_EQ(term_entries_asked_once(*peer), 6u);
     }
 }
 
@@ -148,15 +108,8 @@ TEST_F(TermTransport, SlowAcknowledgementsAndLossStillReadAndWriteExactTables)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         peers_.clear();
-        SimRouter r = router(1);
+        SimRouter r = router_with_tables(router(1));
         r.password = "geheim";
-        for (int i = 0; i < 3; ++i)
-            r.lines.push_back(
-                term_x75_line(i, "10.1.0." + std::to_string(i + 1), "0721" + std::to_string(i)));
-        for (int i = 0; i < 2; ++i)
-            r.routes.push_back(
-                sim_route(i, "255.255.255.0", "10.2." + std::to_string(i) + ".0", "10.1.0.1"));
-        r.filters.push_back(sim_filter(0, "0.0.0.0", "0.0.0.0", "0.0.0.0", "0.0.0.0", 0, 1, 0));
         r.knobs = c.knobs;
         PeerProcess* peer = start_peer(1, {r});
         ASSERT_NE(peer, nullptr);
@@ -169,7 +122,7 @@ TEST_F(TermTransport, SlowAcknowledgementsAndLossStillReadAndWriteExactTables)
         std::string file = term_read_file(path("saved.cfg"));
         for (const char* entry : {"10.1.0.1 ", "10.1.0.2 ", "10.1.0.3 ", "10.2.0.0 ", "10.2.1.0 "})
             EXPECT_NE(file.find(entry), std::string::npos) << entry << " in\n" << file;
-        ASSERT_EQ(count_of(file, "10.1.0.2 "), 1u) << file;
+        ASSERT_EQ(term_count(file, "10.1.0.2 "), 1u) << file;
 
         // The second line target moves to another host; the rest stays.
         file.replace(file.find("10.1.0.2 "), 9, "10.1.0.9 ");
@@ -202,25 +155,13 @@ TEST_F(TermTransport, SlowAcknowledgementsAndLossStillReadAndWriteExactTables)
 TEST_F(TermTransport, SlowDownloadWhoseAnnouncementIsLostEndsWithTheScan)
 {
     TERM_NETWORK_REQUIRE();
-    ASSERT_NE(firmware_fixture_write(dir_, 1, "2.10"), "");
-    ASSERT_NE(firmware_fixture_write(dir_, 1, "3.00"), "");
-    SimRouter r = router(1);
-    r.isdn = 1;
-    r.firmware = "2.10";
+    SimRouter r = dss1_router_with_images();
+    ASSERT_FALSE(HasFatalFailure());
     r.knobs = {"announce-restart no", "restart-delay 50"};
     PeerProcess* peer = start_peer(1, {r});
     ASSERT_NE(peer, nullptr);
-    PtySession& s = run({"routerconfig"});
-    ASSERT_TRUE(step("\nSelect router ( 1 - 1 ) --> ", "1"));
-    ASSERT_TRUE(step("New router name          --> ", ""));
-    ASSERT_TRUE(step("New net mask             --> ", ""));
-    ASSERT_TRUE(step("New phone number         --> ", ""));
-    ASSERT_TRUE(step("New operating mode", ""));
-    ASSERT_TRUE(step("Change firmware  (y/n)   --> ", "y"));
-    ASSERT_TRUE(step("New firmware  (1-2)     --> ", "2"));
-    ASSERT_TRUE(step("Change password  (y/n)   --> ", "n"));
-    ASSERT_TRUE(step("by this host   (y/n)     --> ", "n"));
-    ASSERT_TRUE(step("Save configuration (y/n)        --> ", "y"));
+    PtySession& s = start_routerconfig();
+    ASSERT_TRUE(new_firmware_saved());
     EXPECT_EQ(s.wait_exit(DOWNLOAD_WAIT_MS), 0) << s.err();
     EXPECT_NE(s.err().find("\nReady\n", seen_), std::string::npos) << s.err();
 
@@ -276,7 +217,7 @@ TEST_F(TermTransport, OverviewOfAThousandRouters)
     }
     EXPECT_EQ(shown.size(), addresses.size());
     EXPECT_EQ(shown, addresses);
-    EXPECT_EQ(count_of(s.out(), label), size_t(ROUTERS));
+    EXPECT_EQ(term_count(s.out(), label), size_t(ROUTERS));
 }
 
 }  // namespace

@@ -217,8 +217,11 @@ check_german() {
     for c in Xvfb appres; do
         command -v $c > /dev/null 2>&1 || skip "$c is not installed (tools/install-deps installs it)"
     done
-    # The toolkit needs a display to read resources: one of our own.
-    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3> "$work/display" 2> /dev/null &
+    # The toolkit needs a display to read resources: one of our own. Each
+    # appres below is the server's only client; without -noreset the server
+    # resets when it leaves, and drops the next one if it connects before
+    # the reset is done ("Can't open display", on a loaded machine).
+    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3> "$work/display" 2> /dev/null &
     xvfb=$!
     tries=0
     while [ ! -s "$work/display" ]; do
