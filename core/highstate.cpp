@@ -95,6 +95,7 @@ HighstateHeldReply held(uint16_t code, const uint8_t* data, int length)
 void forget_early_replies()
 {
     highstate.exchange.early_held = 0;
+    highstate.exchange.early_sent = 0;
     highstate.exchange.replaced_count = 0;
 }
 
