@@ -25,6 +25,8 @@ struct ResetWalk {
     LineTarget* watched_target;        // ... whose counters that reply filled
     bool second_taken;                 // the reply taken showed nothing counted: it may be a
                                        // second reset's that overtook the first's
+    bool maybe_twice;                  // the watched position is doubtful only because its
+                                       // reset may have reached the router twice
     bool doubtful[MAX_LINE_TARGETS];   // by position
     AccountingCounters bounds[MAX_LINE_TARGETS];  // the plain read of each position
     bool requested[MAX_LINE_TARGETS];  // by position: a reset request was handed to the transport
@@ -104,10 +106,18 @@ void judge_reset_copy(uint16_t code, const uint8_t* data, int length)
     if (code != GET_ACCOUNTING_REPLY || position < 0 || position >= MAX_LINE_TARGETS ||
         highstate.walk.list_new == nullptr || !msg_parse_accounting(data, length, &copy))
         return;
-    if (same(copy, reset_walk.watched_reply) || nothing_counted(copy))
+    if (same(copy, reset_walk.watched_reply) || nothing_counted(copy)) {
+        // The second arrival was answered with the kept reply, or handled
+        // with nothing counted since the first: nothing was lost.
+        if (reset_walk.maybe_twice) {
+            reset_walk.maybe_twice = false;
+            reset_walk.doubtful[position] = false;
+        }
         return;
+    }
     if (reset_walk.second_taken && !below(copy, reset_walk.bound)) {
         reset_walk.second_taken = false;
+        reset_walk.maybe_twice = false;
         reset_walk.watched_reply = copy;
         if (reset_walk.watched_target != nullptr)
             reset_walk.watched_target->counters = copy;
@@ -117,6 +127,7 @@ void judge_reset_copy(uint16_t code, const uint8_t* data, int length)
     if (same(copy, reset_walk.bound))
         return;
     reset_walk.second_taken = false;
+    reset_walk.maybe_twice = false;
     mark_doubtful(position, reset_walk.watched_target);
 }
 
@@ -131,8 +142,9 @@ void watch_reset_copy(uint16_t code, const uint8_t* data, int length)
 
 // The reset reply taken for the present position: the replies after it
 // are compared with it (watch_reset_copy).
-void watch_copies_of(const AccountingCounters& taken)
+void watch_copies_of(const AccountingCounters& taken, bool maybe_twice)
 {
+    reset_walk.maybe_twice = maybe_twice;
     ListNode* node = highstate.walk.cur_new;
     reset_walk.watched = highstate.walk.count;
     reset_walk.watched_reply = taken;
@@ -331,18 +343,29 @@ void help_accreset(const AccountingCounters* counters)
         (below(*counters, reset_walk.bound) ||
          highstate.link.answered_reach == HighstateReach::TWICE))
         reset_walk.doubtful[position] = true;
+    // The reply taken came before the reset went out again: the router had
+    // the first, and may have had the repeat too. One that handled the
+    // repeat reset twice, and when its second reply is lost on the way
+    // nothing tells it from one that only acknowledged the repeat. What was
+    // counted between the two is gone, so the position is a lower bound
+    // unless a later reply settles it.
+    const bool maybe_twice = highstate.link.answered_reach == HighstateReach::AFTER_REPLY &&
+                             position >= 0 && position < MAX_LINE_TARGETS &&
+                             !reset_walk.doubtful[position];
+    if (maybe_twice)
+        reset_walk.doubtful[position] = true;
     if (highstate_network_doubles()) {
         // The network doubles datagrams: the reset may reach the router
         // twice, and a router that handles it again answers each; the engine
         // waits for such copies before the next request. Other replies that
         // came before the acknowledgement, with the one taken, count as such
         // copies.
-        watch_copies_of(*counters);
+        watch_copies_of(*counters, maybe_twice);
         highstate_each_replaced_early_reply(judge_reset_copy);
     } else if (highstate.link.answered_reach != HighstateReach::ONCE) {
         // The reset itself went out more than once (its acknowledgement was
         // late or lost); the engine already waits for copies of its reply.
-        watch_copies_of(*counters);
+        watch_copies_of(*counters, maybe_twice);
     }
     // An earlier reply may have taken the place of the one taken.
     AccountingCounters shown = *counters;

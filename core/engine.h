@@ -152,6 +152,9 @@ enum class HighstatePhase : int32_t {
 enum class HighstateReach : int32_t {
     ONCE,
     MAYBE_TWICE,  // asked, sent or acknowledged more than once: each arrival may draw a reply
+    AFTER_REPLY,  // it went out again after its reply came (taken at the acknowledgement): a
+                  // router that handled the repeat too is told from one that only
+                  // acknowledged it by nothing but a later reply
     TWICE,        // sent under a new number after the router had it: a router that tells a
                   // repeat by its number handled it again
 };

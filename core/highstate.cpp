@@ -100,6 +100,7 @@ HighstateHeldReply held(uint16_t code, const uint8_t* data, int length)
 void forget_early_replies()
 {
     highstate.exchange.early = HighstateHeldReply{};
+    highstate.exchange.early_sent = 0;
     highstate.link.replaced_count = 0;
 }
 
@@ -429,6 +430,10 @@ void highstate_reply_arrived()
     HighstateReach reach = highstate.exchange.reach;
     if (reach == HighstateReach::ONCE && highstate_request_reached_twice())
         reach = HighstateReach::MAYBE_TWICE;
+    const HighstateExchange& x = highstate.exchange;
+    if (reach != HighstateReach::TWICE && x.early.code == 0 && x.early_sent > 0 &&
+        x.early_sent < lowstate_transmissions())
+        reach = HighstateReach::AFTER_REPLY;
     // The quiet time (doc/transport.md): the copy bound after a request the
     // router may have handled twice, the learned quiet time after a reply
     // that names nothing on a doubling network.

@@ -832,6 +832,37 @@ TEST_F(FaultyRouter, AResetSentTwiceIsDoubtfulWhenTheSecondResetClearedCounts)
     }
 }
 
+// The acknowledgement of the first line target's reset is lost, so the
+// reset goes out again, and the router's answer to the second arrival is
+// lost too. A router that handled the repeat reset twice, and what it
+// counted between the two is gone; nothing the program saw tells it from
+// one that answered the repeat with its kept reply or only acknowledged
+// it: the line target is shown as a lower bound. When the answer to the
+// repeat comes, it settles the case.
+TEST_F(FaultyRouter, AResetRepeatedWhoseAnswerToTheRepeatIsLostIsALowerBound)
+{
+    struct Case {
+        Repeat repeat;
+        bool answer_lost;
+        int resets;
+        bool doubtful;
+    };
+    const Case cases[] = {
+        {Repeat::HandleAgain, true, 2, true},   {Repeat::AnswerAgain, true, 1, true},
+        {Repeat::OnlyAck, false, 1, true},      {Repeat::HandleAgain, false, 2, true},
+        {Repeat::AnswerAgain, false, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(int(c.repeat)) +
+                     (c.answer_lost ? ", answer to the repeat lost" : ""));
+        open_counting(c.repeat, 1);
+        script.lose_out = {{ack_of(reset_of(0))}};
+        if (c.answer_lost)
+            script.lose_out.push_back({reply_to(reset_of(0)), 2});
+        expect_reset_of_two(*this, c.resets, c.doubtful);
+    }
+}
+
 // On a network seen to double datagrams, the reset of the first line target
 // reaches the router twice. A router that handles it again resets twice,
 // and its second reply, with what its line targets counted between the two
@@ -1448,10 +1479,12 @@ TEST_F(FaultyRouter, ALateCopyOfAnEntryReplyOfTheRegistrationBeforeIsDropped)
 // A router that acknowledges a request 2.5 s after it answers it, and only
 // acknowledges a repeat, on a network that loses nothing: the back-off grows
 // until the acknowledgements come, the replies are taken, and every line
-// target shows its own counters, exact; read and reset marks none "at
-// least". The same with a router that answers repeats again or handles them
-// again: before the acknowledgement time is learned, a reset may go out
-// twice, and such a router resets twice; that line target alone is marked.
+// target shows its own counters, exact. The same with a router that answers
+// repeats again or handles them again. Before the acknowledgement time is
+// learned, the first reset goes out again after its reply came: a router
+// that handles it again resets twice, and that line target alone is marked
+// "at least". So is it when the router only acknowledges the repeat: to the
+// program that looks like a second reset whose reply was lost.
 TEST_F(FaultyRouter, ARouterThatAcknowledgesSecondsLateIsServed)
 {
     for (bool reset : {false, true})
@@ -1475,11 +1508,16 @@ TEST_F(FaultyRouter, ARouterThatAcknowledgesSecondsLateIsServed)
             for (ListNode* n = lines->head; n != nullptr; n = n->next, ++position) {
                 uint32_t charge = static_cast<LineTarget*>(n->element)->counters.charge;
                 bool twice = reset && resets[position] > 1;
-                EXPECT_EQ(highstate_counters_doubtful(position) != 0, twice)
+                bool unanswered_repeat = reset && repeat == Repeat::OnlyAck && position == 0;
+                EXPECT_EQ(highstate_counters_doubtful(position) != 0, twice || unanswered_repeat)
                     << "position " << position;
                 if (twice) {
                     EXPECT_EQ(repeat, Repeat::HandleAgain);
                     EXPECT_EQ(position, 0);
+                } else if (unanswered_repeat) {
+                    EXPECT_EQ(resets[position], 1);
+                    EXPECT_GE(charge, own_charge(position));
+                    EXPECT_LE(charge, cleared[position]);
                 } else if (reset) {
                     EXPECT_EQ(resets[position], 1) << "position " << position;
                     EXPECT_EQ(charge, cleared[position]) << "position " << position;
