@@ -1,6 +1,7 @@
 // The main window's button table, the start-up texts and the failure rules.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
@@ -308,12 +309,13 @@ TEST(MainErrorRulesTest, DownloadNotTakenSaysWhatTheRouterAnswered)
     myutil_set_config(0x0A4D0001, 0xFFFFFF00, 0);  // addresses render dotted
     RouterState dss1{};
     dss1.router_ip = 0x0A4D0002;
-    std::strcpy(dss1.firmware, "2.10");
+    std::snprintf(dss1.firmware, sizeof dss1.firmware, "%s", "2.10");
     dss1.isdn_mode = 1;
     RouterState leased = dss1;
     leased.isdn_mode = 0;
     leased.line_type = 2;
-    std::strcpy(leased.firmware, "1234567890");  // the wire's whole field
+    std::snprintf(leased.firmware, sizeof leased.firmware, "%s",
+                  "1234567890");  // the wire's whole field
     RouterState odd = dss1;
     odd.isdn_mode = 7;
     odd.line_type = 9;

@@ -483,6 +483,19 @@ ListObject* numbered_routes(int count)
     return list;
 }
 
+// Routes 10.1.0.0, 10.2.0.0, ... through one gateway, in the router.
+void add_numbered_routes(PeerRouter& router, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        PeerRoute r;
+        r.used = true;
+        r.mask = 0xFFFF0000u;
+        r.match = (10u << 24) | uint32_t(i + 1) << 16;
+        r.gateway = (10u << 24) | (77u << 16) | 1u;
+        router.routes.push_back(r);
+    }
+}
+
 ListObject* handed_back = nullptr;
 void on_lines(ListObject* l)
 {
@@ -1396,14 +1409,7 @@ TEST_F(FaultyRouter, ALateCopyOfAnEntryReplyNeverEndsTheTableRead)
                 SCOPED_TRACE("table " + std::to_string(table) + ", reply " + std::to_string(which) +
                              " again " + std::to_string(late_ms) + " ms");
                 fresh();
-                for (int i = 0; i < ROUTES; ++i) {
-                    PeerRoute r;
-                    r.used = true;
-                    r.mask = 0xFFFF0000u;
-                    r.match = (10u << 24) | uint32_t(i + 1) << 16;
-                    r.gateway = (10u << 24) | (77u << 16) | 1u;
-                    router.routes.push_back(r);
-                }
+                add_numbered_routes(router, ROUTES);
                 open_quietly();
                 script.reply_ms = 100;
                 script.twice_out = {
@@ -1443,14 +1449,7 @@ TEST_F(FaultyRouter, ALateCopyOfAnEntryReplyOfTheRegistrationBeforeIsDropped)
             SCOPED_TRACE("route reply " + std::to_string(which) + " again " +
                          std::to_string(late_ms) + " ms");
             fresh();
-            for (int i = 0; i < ROUTES; ++i) {
-                PeerRoute r;
-                r.used = true;
-                r.mask = 0xFFFF0000u;
-                r.match = (10u << 24) | uint32_t(i + 1) << 16;
-                r.gateway = (10u << 24) | (77u << 16) | 1u;
-                router.routes.push_back(r);
-            }
+            add_numbered_routes(router, ROUTES);
             open_quietly();
             script.reply_ms = 100;
             script.twice_out = {
