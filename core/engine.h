@@ -44,8 +44,8 @@ constexpr int HIGHSTATE_REASKS = 6;          // a request is asked again at most
 constexpr int HIGHSTATE_REOPENS = 8;         // opens asked again after refusals that may answer a
                                              // challenge the router had replaced
 constexpr int HIGHSTATE_CLOSE_GAP_MS = 250;  // from a close request to the open asked after it
-constexpr int HIGHSTATE_CLOSE_COPIES = 3;    // close requests sent for one close (unnumbered),
-                                             // at 0, 0.3 and 1 s
+constexpr int HIGHSTATE_CLOSE_COPIES = 5;    // close requests sent for one close (unnumbered),
+                                             // a quarter second apart
 constexpr int HIGHSTATE_REQUEST_MAX = 160;   // payload bytes of a request kept for asking again
 constexpr int HIGHSTATE_EARLY_MAX = 64;  // payload bytes of a reply kept until its acknowledgement
 constexpr int HIGHSTATE_REPLACED_MAX = 3;   // other early replies it replaced, kept for a look

@@ -573,7 +573,7 @@ struct CloseCopies {
 };
 CloseCopies closes;
 
-constexpr int CLOSE_AT_MS[HIGHSTATE_CLOSE_COPIES] = {0, 300, 1000};
+constexpr int CLOSE_AT_MS[HIGHSTATE_CLOSE_COPIES] = {0, 250, 500, 750, 1000};
 
 int send_close_copy()
 {

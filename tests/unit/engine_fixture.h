@@ -267,8 +267,8 @@ public:
     }
 
     // The router receives CLOSE_REQUEST carrying `code` (none when 0),
-    // unnumbered, three times: at once, 0.3 s and 1 s later (one burst of
-    // loss must not take them all). Fine ticks pass for the later two.
+    // unnumbered, five times, a quarter second apart (one burst of loss must
+    // not take them all). Fine ticks pass for the later ones.
     void expect_close_with(RouterSocket& r, int code)
     {
         Bytes payload;
@@ -277,7 +277,7 @@ public:
         EXPECT_EQ(expect(r, T_CLOSE_REQUEST).bytes, test_frame(T_CLOSE_REQUEST, 0, payload));
         EXPECT_TRUE(r.quiet()) << "the close requests went out together";
         int waited = 0;
-        for (int at_ms : {300, 1000}) {
+        for (int at_ms : {250, 500, 750, 1000}) {
             int gap = 0;
             TestDatagram d = await_sent(r, UDP_FINE_PER_TICK * 2, &gap);
             waited += gap;

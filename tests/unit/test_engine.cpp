@@ -328,7 +328,7 @@ TEST_F(Engine, CloseTellsTheRouterAndForgetsIt)
             at.push_back(fine * UDP_FINE_TICK_MS);
         }
     }
-    EXPECT_EQ(at, (std::vector<int>{0, 300, 1000}));
+    EXPECT_EQ(at, (std::vector<int>{0, 250, 500, 750, 1000}));
 
     // Its connection messages no longer count, and a second close does nothing.
     send(*r1, T_PUT_ENTRY_REPLY, zeros(7));
@@ -350,7 +350,7 @@ TEST_F(Engine, AnOpenRightAfterACloseSendsTheRestOfTheCloseFirst)
     for (const TestDatagram& d : r1->drain(0))
         codes.push_back(test_frame_code(d.bytes));
     EXPECT_EQ(codes, (std::vector<uint16_t>{T_CLOSE_REQUEST, T_CLOSE_REQUEST, T_CLOSE_REQUEST,
-                                            T_OPEN_REQUEST}));
+                                            T_CLOSE_REQUEST, T_CLOSE_REQUEST, T_OPEN_REQUEST}));
     fake_host_fine_tick(2 * UDP_FINE_PER_TICK);
     for (const TestDatagram& d : r1->drain(0))
         EXPECT_NE(test_frame_code(d.bytes), T_CLOSE_REQUEST);

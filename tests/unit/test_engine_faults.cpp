@@ -1345,16 +1345,19 @@ TEST_F(FaultyRouter, ReadAndResetEndsWhenTheRouterAcknowledgesAfterItReplies)
         }
 }
 
-// Two close requests lost on the way, on a close by the user and on a
+// Four close requests lost on the way, on a close by the user and on a
 // failure that drops the router: the router is free all the same.
-TEST_F(FaultyRouter, TwoLostCloseRequestsLeaveTheRouterFree)
+TEST_F(FaultyRouter, FourLostCloseRequestsLeaveTheRouterFree)
 {
     for (bool by_user : {true, false}) {
         SCOPED_TRACE(by_user ? "closed by the user" : "dropped on a refusal");
         fresh();
         open_quietly();
         ASSERT_TRUE(held());
-        script.lose_in = {{is(T_CLOSE_REQUEST), 1}, {is(T_CLOSE_REQUEST), 2}};
+        script.lose_in = {{is(T_CLOSE_REQUEST), 1},
+                          {is(T_CLOSE_REQUEST), 2},
+                          {is(T_CLOSE_REQUEST), 3},
+                          {is(T_CLOSE_REQUEST), 4}};
         if (by_user) {
             highstate_close_router();
         } else {
@@ -1365,7 +1368,7 @@ TEST_F(FaultyRouter, TwoLostCloseRequestsLeaveTheRouterFree)
             run_until([] { return !fake_host_errors().empty(); });
         }
         run_until([] { return false; });
-        EXPECT_GE(script.lose_in[0].seen, 3) << "close requests sent";
+        EXPECT_GE(script.lose_in[0].seen, 5) << "close requests sent";
         EXPECT_FALSE(held());
     }
 }
