@@ -342,16 +342,17 @@ TEST_F(TermInterrupts, LineMonitorEndedFromOutsideStopsTheMonitorAndClosesTheRou
         EXPECT_EQ(s.err().find("rror"), std::string::npos) << s.err();
         ASSERT_TRUE(peer->wait_event("r1", "closed station=10.77.0.1"));
         std::vector<PeerLogLine> stops = peer->requests(PeerLogLine::RX, CODE_LINEMON_STOP);
-        // The close goes out three times (two may be lost); the router logs
+        // The close goes out five times (four may be lost); the router logs
         // the later ones after the first has freed it.
+        constexpr size_t copies = 5;
         std::vector<PeerLogLine> closes;
-        for (int i = 0; i < 200 && closes.size() < 3; ++i) {
+        for (int i = 0; i < 200 && closes.size() < copies; ++i) {
             closes = peer->datagrams(PeerLogLine::RX, CODE_CLOSE);
-            if (closes.size() < 3)
+            if (closes.size() < copies)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         ASSERT_EQ(stops.size(), 1u);
-        ASSERT_EQ(closes.size(), 3u);
+        ASSERT_EQ(closes.size(), copies);
         std::string log = peer->log_text();
         EXPECT_LT(log.find(stops[0].raw), log.find(closes[0].raw)) << "stop, then close";
     }
