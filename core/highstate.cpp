@@ -628,9 +628,15 @@ void highstate_flush_closes(uint32_t router, int keep_spacing)
     if (router != 0 && router != closes.router)
         return;
     stop_fine_timer(&closes.timer);
+    // The fine clock stands still while the program sleeps here: what was
+    // slept already counts towards the next copy's time.
+    int slept = 0;
     while (closes.router != 0 && closes.sent < HIGHSTATE_CLOSE_COPIES) {
-        if (keep_spacing)
-            udp_pause_ms(next_close_due() * UDP_FINE_TICK_MS);
+        int left = keep_spacing ? next_close_due() - slept : 0;
+        if (left > 0) {
+            udp_pause_ms(left * UDP_FINE_TICK_MS);
+            slept += left;
+        }
         if (send_close_copy() != 0)
             break;
     }

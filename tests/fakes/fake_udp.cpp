@@ -254,5 +254,24 @@ int fake_udp_open_calls()
     return network().open_calls;
 }
 
-// Time on the fake network is the test's: nothing to wait for.
-void udp_socket_pause(int) {}
+namespace {
+std::vector<int>& pauses()
+{
+    static std::vector<int> asked;
+    return asked;
+}
+}  // namespace
+
+std::vector<int> fake_udp_take_pauses()
+{
+    std::vector<int> out;
+    out.swap(pauses());
+    return out;
+}
+
+// Time on the fake network is the test's: nothing to wait for, but the
+// pause is kept for the test to see.
+void udp_socket_pause(int ms)
+{
+    pauses().push_back(ms);
+}

@@ -84,3 +84,7 @@ int fake_udp_waiting();
 // The port the endpoint opened (0 before), and how many times it opened.
 uint16_t fake_udp_port();
 int fake_udp_open_calls();
+
+// The pauses the program asked for (ms), in order, since the last call of
+// fake_udp_take_pauses, which hands them over; the test's clock does not move.
+std::vector<int> fake_udp_take_pauses();

@@ -337,6 +337,20 @@ TEST_F(Engine, CloseTellsTheRouterAndForgetsIt)
     EXPECT_TRUE(errors().empty());
 }
 
+// A program that stops sends the close requests still owed at their times,
+// and is done a second after the first: it sleeps the gaps between them,
+// not each copy's time from the first again.
+TEST_F(Engine, AStoppingProgramSendsTheCloseAtItsTimesAndEndsWithinASecond)
+{
+    reach_connected();
+    settle();
+    fake_udp_take_pauses();
+    highstate_abandon_router();
+    EXPECT_EQ(r1->drain(0).size(), size_t(HIGHSTATE_CLOSE_COPIES));
+    EXPECT_EQ(fake_udp_take_pauses(), (std::vector<int>{250, 250, 250, 250}));
+    EXPECT_EQ(highstate_get_state(), HIGHSTATE_IDLE);
+}
+
 // A new open of the router owes it nothing any more: the close requests
 // still to come go before the open, never after it, where they would end
 // the new registration.
