@@ -5,6 +5,12 @@
 
 namespace {
 
+std::vector<int>& settings_done()
+{
+    static std::vector<int> statuses;
+    return statuses;
+}
+
 enum class From { Router, Stranger };
 
 enum class Outcome {
@@ -310,6 +316,67 @@ TEST_F(EngineFixture, ErrorCallbackMayOpenAtOnce)
     EXPECT_EQ(highstate_get_state(), HIGHSTATE_OPENING);
     expect_close_with(*r1, UNKNOWN);
     expect(*r2, T_OPEN_REQUEST);
+}
+
+// Another acknowledged message between a request's acknowledgement and its
+// reply (the line monitor started or stopped, a connection set up by hand)
+// says nothing of that request: a settings request that went out twice (its
+// first acknowledgement lost) may still draw the router's answer to the
+// second arrival, and the next settings request must not take that copy for
+// its own reply. The router refuses the next one: the user hears the refusal.
+void on_settings_done(int status)
+{
+    settings_done().push_back(status);
+}
+
+TEST_F(EngineFixture, AnExchangeIsJudgedByItsOwnTransmissionsWhateverWentOutBetween)
+{
+    constexpr uint16_t LINEMON_START = 0x1015, LINEMON_STOP = 0x1016, ISDN_OPEN = 0x1013;
+    constexpr uint16_t T_PUT_ROUTER_DATA_REQUEST = 0x1018;
+    struct Case {
+        const char* name;
+        bool monitor_before;
+        void (*between)();
+        uint16_t code;
+    };
+    const Case cases[] = {
+        {"line monitor started", false, [] { highstate_start_linemon([](LineMonitorData*) {}); },
+         LINEMON_START},
+        {"line monitor stopped", true, [] { highstate_stop_linemon(); }, LINEMON_STOP},
+        {"connection set up", false, [] { highstate_open_isdn(0); }, ISDN_OPEN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        settings_done().clear();
+        reach_connected();
+        settle();
+        if (c.monitor_before) {
+            highstate_start_linemon([](LineMonitorData*) {});
+            expect_acked(LINEMON_START);
+        }
+        RouterSettings s{};
+        highstate_put_router_data(on_settings_done, &s);
+        TestDatagram first = expect(*r1, T_PUT_ROUTER_DATA_REQUEST);
+        // Its acknowledgement is lost: the layer sends it again, and the
+        // router has it twice.
+        TestDatagram again = await_sent(*r1);
+        ASSERT_EQ(again.bytes, first.bytes);
+        ack(*r1, again);
+        c.between();
+        expect_acked(c.code);
+        send(*r1, T_PUT_ROUTER_DATA_REPLY, {0, 0, 0, 0});
+        ASSERT_EQ(settings_done(), (std::vector<int>{0}));
+
+        highstate_put_router_data(on_settings_done, &s);
+        tick_acking(2);
+        // The router's answer to the second arrival of the first request.
+        send(*r1, T_PUT_ROUTER_DATA_REPLY, {0, 0, 0, 0});
+        tick_acking(10);
+        send(*r1, T_PUT_ROUTER_DATA_REPLY, {0, 0, 0, STATUS_HOST_NOT_ALLOWED});
+        EXPECT_EQ(settings_done(), (std::vector<int>{0})) << "a copy taken for the reply";
+        EXPECT_EQ(errors(), (std::vector<int>{STATUS_HOST_NOT_ALLOWED}));
+    }
 }
 
 }  // namespace
