@@ -255,6 +255,9 @@ struct HighstateContext {
     HighstateNext next;       // the awaited reply or event
     HighstateDone done;       // the multi-step operation's completion callback
     ErrorCallback error_fn;   // the program's main_error
+    // The dispatcher, handed in by highstate_init: the engine core below the
+    // operations hands it a reply it kept until its acknowledgement.
+    LowstateReceiveCallback dispatch;
     uint16_t expect;          // reply code awaited in state 4
     uint8_t table;            // table identifier awaited in an entry reply
     uint8_t reset_hwaddr[6];  // the router being reset
