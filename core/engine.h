@@ -258,9 +258,9 @@ struct HighstateContext {
     // The dispatcher, handed in by highstate_init: the engine core below the
     // operations hands it a reply it kept until its acknowledgement.
     LowstateReceiveCallback dispatch;
-    uint16_t expect;          // reply code awaited in state 4
-    uint8_t table;            // table identifier awaited in an entry reply
-    uint8_t reset_hwaddr[6];  // the router being reset
+    uint16_t expect;                            // reply code awaited in state 4
+    uint8_t table;                              // table identifier awaited in an entry reply
+    uint8_t reset_hwaddr[6];                    // the router being reset
     int32_t reset_timer = HIGHSTATE_NO_TIMER;   // the reset time-out
     int32_t rescan_timer = HIGHSTATE_NO_TIMER;  // the next scan for a router that is to come back
     int32_t window_timer = HIGHSTATE_NO_TIMER;  // the scan's or query's next step
