@@ -447,7 +447,12 @@ void highstate_reply_arrived()
         highstate_reply_named(highstate_kind_of(&HighstateKind::request, highstate.exchange.code));
     int quiet = 0;
     if (reach != HighstateReach::ONCE) {
-        quiet = highstate_copies_fine();
+        // A copy comes within the bound after the request last left; the
+        // layer's record of it may be gone (then from now).
+        int since = lowstate_sent_count(x.counter) > 0
+                        ? int(udp_fine_clock() - lowstate_sent_at(x.counter))
+                        : 0;
+        quiet = std::max(0, highstate_copies_fine() - since);
     } else if (highstate.exchange.phase == HighstatePhase::ACKED &&
                !highstate.registration.stale_answer) {
         // Only a reply to a request that went out once and was acknowledged

@@ -423,6 +423,12 @@ int lowstate_sent_count(int counter)
     return r != nullptr ? r->transmissions : 0;
 }
 
+uint32_t lowstate_sent_at(int counter)
+{
+    const SentRecord* r = counter > 0 ? record_of(uint32_t(counter)) : nullptr;
+    return r != nullptr ? r->sent_at : 0;
+}
+
 int lowstate_ack_count(int counter)
 {
     const SentRecord* r = counter > 0 ? record_of(uint32_t(counter)) : nullptr;

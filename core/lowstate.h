@@ -129,6 +129,10 @@ int lowstate_awaiting_ack();
 int lowstate_sent_count(int counter);
 int lowstate_ack_count(int counter);
 
+// The clock (fine ticks) of the last transmission of that message: no copy
+// of it, nor an answer to one, comes later than the copy bound after it.
+uint32_t lowstate_sent_at(int counter);
+
 // How many acknowledgements of the last LOWSTATE_LOG messages came beyond
 // one per transmission, at whatever time, since the layer was initialised:
 // the network brings datagrams twice.

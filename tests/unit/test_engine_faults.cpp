@@ -9,6 +9,7 @@
 // right values, the accepted password, the whole table.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -1729,6 +1730,62 @@ TEST_F(FaultyRouter, TheCloseIsConfirmedByTheRouterAndLeavesItFreeAtTenPercentLo
         left_held += held();
     }
     EXPECT_EQ(left_held, 0);
+}
+
+// A read and reset of 20 line targets over a network that loses a share of
+// every datagram both ways, at random (seeded), the router counting on and
+// answering repeats as each kind of router does: no line target ever shows
+// another's counters or more than the router cleared, a doubtful one is
+// marked, and the medians of the times are told (QORVEL_LOSS_RUNS runs
+// each, 15 by default).
+TEST_F(FaultyRouter, ReadAndResetAtRandomLossIsExactAndItsTimesAreTold)
+{
+    const char* env = std::getenv("QORVEL_LOSS_RUNS");
+    const int runs = env != nullptr ? std::max(1, std::atoi(env)) : 15;
+    for (int percent : {1, 5, 10}) {
+        std::vector<double> seconds;
+        int doubtful = 0, failed = 0;
+        for (int run = 0; run < runs; ++run) {
+            SCOPED_TRACE(std::to_string(percent) + " % loss, run " + std::to_string(run));
+            const Repeat repeat = Repeat(run % 3);
+            open_counting(repeat, 1);
+            script.ack_ms = 20;
+            script.reply_ms = 30;
+            auto draw = std::make_shared<std::mt19937>(1000 * percent + run);
+            Match lost = [draw, percent](const Wire&) { return int((*draw)() % 100) < percent; };
+            script.lose_in = {{lost, 0}};
+            script.lose_out = {{lost, 0}};
+            std::fill(std::begin(resets), std::end(resets), 0);
+            std::fill(std::begin(cleared), std::end(cleared), 0u);
+            ListObject* lines = line_list(LINES);
+            int began = now;
+            ASSERT_TRUE(run_walk(*this, highstate_get_acc_reset, lines));
+            if (!errors().empty()) {
+                ++failed;
+                lines->ops->list_destroy(lines);
+                continue;
+            }
+            seconds.push_back((now - began) * UDP_FINE_TICK_MS / 1000.0);
+            int position = 0;
+            for (ListNode* n = lines->head; n != nullptr; n = n->next, ++position) {
+                uint32_t charge = static_cast<LineTarget*>(n->element)->counters.charge;
+                if (highstate_counters_doubtful(position)) {
+                    ++doubtful;
+                    EXPECT_LE(charge, cleared[position]) << "position " << position;
+                } else {
+                    EXPECT_EQ(charge, cleared[position]) << "position " << position;
+                    EXPECT_EQ(resets[position], 1) << "position " << position;
+                }
+            }
+            lines->ops->list_destroy(lines);
+        }
+        std::sort(seconds.begin(), seconds.end());
+        double median = seconds.empty() ? 0 : seconds[seconds.size() / 2];
+        std::printf(
+            "read and reset of %d at %d %% loss: median %.1f s, longest %.1f s, "
+            "%d doubtful, %d failed, of %d runs\n",
+            LINES, percent, median, seconds.empty() ? 0 : seconds.back(), doubtful, failed, runs);
+    }
 }
 
 }  // namespace
