@@ -252,18 +252,15 @@ void reask_timeout()
     bool acked = highstate.exchange.phase == HighstatePhase::ACKED;
     switch (highstate.exchange.repeat) {
     case HIGHSTATE_ASK_SAME:
-        if (highstate.exchange.asks > 3 && acked) {
-            // Two repeats under its own number acknowledged and not
-            // answered: the router only acknowledges what it had. Asked as a
-            // new request, it is handled again (HighstateReach::TWICE).
-            ask_with_read_between();
-            break;
-        }
+        // Two repeats under its own number acknowledged and not answered:
+        // the router only acknowledges what it had. Another message went out
+        // since (the line monitor's): the layer repeats only its last. Either
+        // way it is asked as a new request, which the router handles again
+        // (HighstateReach::TWICE).
         highstate.exchange.phase = HighstatePhase::SENT;
-        // Another message went out since (the line monitor's): the repeat
-        // would be of that one, so the reply is awaited longer instead.
-        if (lowstate_resend(highstate.exchange.counter, request_acked) == 0)
-            start_reask_wait();
+        if ((highstate.exchange.asks > 3 && acked) ||
+            lowstate_resend(highstate.exchange.counter, request_acked) == 0)
+            ask_with_read_between();
         break;
     case HIGHSTATE_ASK_BY_OPEN:
         highstate.exchange.code = OPEN_REQUEST;
@@ -453,11 +450,9 @@ void highstate_reply_arrived()
                         ? int(udp_fine_clock() - lowstate_sent_at(x.counter))
                         : 0;
         quiet = std::max(0, highstate_copies_fine() - since);
-    } else if (highstate.exchange.phase == HighstatePhase::ACKED &&
-               !highstate.registration.stale_answer) {
+    } else if (highstate.exchange.phase == HighstatePhase::ACKED) {
         // Only a reply to a request that went out once and was acknowledged
-        // once times the router (after an answer to a replaced challenge, the
-        // reply may be to the earlier one).
+        // once times the router.
         rtt_sample(&reply_rtt(), HIGHSTATE_REPLY_RTO,
                    rtt_elapsed_ms(highstate.exchange.acked_at, udp_fine_clock()));
     }

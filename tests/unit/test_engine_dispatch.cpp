@@ -379,4 +379,60 @@ TEST_F(EngineFixture, AnExchangeIsJudgedByItsOwnTransmissionsWhateverWentOutBetw
     }
 }
 
+// The reply to an ask comes while the entry read sent before the next ask
+// still awaits its acknowledgement (a router that numbers its replies: its
+// reply shows the request arrived): the read is of no use any more, and is
+// neither repeated nor given up with the connection, although the router
+// never acknowledges it.
+TEST_F(EngineFixture, AReplyThatComesWhileTheReadBeforeTheNextAskAwaitsItsAcknowledgementEndsIt)
+{
+    constexpr uint16_t T_PUT_ROUTER_DATA_REQUEST = 0x1018;
+    settings_done().clear();
+    reach_connected();
+    settle();
+    RouterSettings s{};
+    highstate_put_router_data(on_settings_done, &s);
+    expect_acked(T_PUT_ROUTER_DATA_REQUEST);
+    TestDatagram read = await_sent(*r1);
+    ASSERT_EQ(test_frame_code(read.bytes), T_GET_ENTRY_REQUEST);
+    // The reply to the first ask comes late, before the read's
+    // acknowledgement, numbered by a router that numbers its replies.
+    send(*r1, T_PUT_ROUTER_DATA_REPLY, {0, 0, 0, 0}, 5);
+    EXPECT_EQ(settings_done(), (std::vector<int>{0}));
+    for (int second = 0; second < 60; ++second) {
+        fake_host_fine_tick(UDP_FINE_PER_TICK);
+        fake_host_tick_callback()();
+    }
+    for (const TestDatagram& d : r1->drain(0))
+        EXPECT_NE(test_frame_code(d.bytes), T_GET_ENTRY_REQUEST) << "the read repeated";
+    EXPECT_TRUE(errors().empty());
+    EXPECT_EQ(highstate_get_state(), HIGHSTATE_CONNECTED);
+}
+
+// A password change acknowledged and not answered, with the line monitor's
+// start sent after it: the acknowledged layer can repeat only its last
+// message, so the change is asked again as a new request (after an entry
+// read), and its answer ends it.
+TEST_F(EngineFixture, AChangeThatCannotBeRepeatedUnderItsOwnNumberIsAskedAnew)
+{
+    constexpr uint16_t T_SET_PASSWORD_REQUEST = 0x1005, LINEMON_START = 0x1015;
+    settings_done().clear();
+    reach_connected();
+    settle();
+    highstate_set_password(on_settings_done, "new", "old", 0);
+    TestDatagram change = expect_acked(T_SET_PASSWORD_REQUEST);
+    highstate_start_linemon([](LineMonitorData*) {});
+    expect_acked(LINEMON_START);
+    int asked = 0;
+    for (const TestDatagram& d : tick_acking(10))
+        if (test_frame_code(d.bytes) == T_SET_PASSWORD_REQUEST) {
+            EXPECT_EQ(test_frame_payload(d.bytes), test_frame_payload(change.bytes));
+            ++asked;
+        }
+    EXPECT_GE(asked, 1);
+    send(*r1, T_SET_PASSWORD_REPLY, {0, 0, 0, 0});
+    EXPECT_EQ(settings_done(), (std::vector<int>{0}));
+    EXPECT_TRUE(errors().empty());
+}
+
 }  // namespace
