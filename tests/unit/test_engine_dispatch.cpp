@@ -435,4 +435,35 @@ TEST_F(EngineFixture, AChangeThatCannotBeRepeatedUnderItsOwnNumberIsAskedAnew)
     EXPECT_TRUE(errors().empty());
 }
 
+// A copy of the last reply comes before the next request's acknowledgement
+// and is kept, as the request went out twice meanwhile; the reply is then
+// overdue and the request asked anew under a new number. The kept copy
+// answers the old number at most: the new one's reply is awaited, and the
+// router's refusal reaches the user.
+TEST_F(EngineFixture, ACopyKeptBeforeAnAcknowledgementAnswersNoRequestAskedAnew)
+{
+    constexpr uint16_t T_PUT_ROUTER_DATA_REQUEST = 0x1018;
+    settings_done().clear();
+    reach_connected();
+    settle();
+    RouterSettings s{};
+    highstate_put_router_data(on_settings_done, &s);
+    expect_acked(T_PUT_ROUTER_DATA_REQUEST);
+    send(*r1, T_PUT_ROUTER_DATA_REPLY, {0, 0, 0, 0});
+    ASSERT_EQ(settings_done(), (std::vector<int>{0}));
+
+    highstate_put_router_data(on_settings_done, &s);
+    TestDatagram first = expect(*r1, T_PUT_ROUTER_DATA_REQUEST);
+    send(*r1, T_PUT_ROUTER_DATA_REPLY, {0, 0, 0, 0});  // the network's copy
+    TestDatagram again = await_sent(*r1);
+    ASSERT_EQ(again.bytes, first.bytes);
+    ack(*r1, again);
+    TestDatagram renewed = await_ask_after_read(*r1);
+    ASSERT_EQ(test_frame_code(renewed.bytes), T_PUT_ROUTER_DATA_REQUEST);
+    ack(*r1, renewed);
+    EXPECT_EQ(settings_done(), (std::vector<int>{0})) << "the copy taken for the reply";
+    send(*r1, T_PUT_ROUTER_DATA_REPLY, {0, 0, 0, STATUS_HOST_NOT_ALLOWED});
+    EXPECT_EQ(errors(), (std::vector<int>{STATUS_HOST_NOT_ALLOWED}));
+}
+
 }  // namespace
