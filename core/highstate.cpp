@@ -32,19 +32,35 @@ void disconnect_transport()
     lowstate_set_connect_state(0, 1, 0);
 }
 
-// The table of request kinds (doc/transport.md).
+// The table of request kinds (doc/transport.md), each row with its whole
+// ladder of asks: how it is asked again, how many such asks may be
+// acknowledged and go unanswered, and what follows them.
 constexpr HighstateKind kKinds[] = {
-    {OPEN_REQUEST, OPEN_REPLY, HighstateKnownBy::STATE, HIGHSTATE_ASK_AGAIN},
-    {PASSWORD_REPLY, OPEN_REPLY, HighstateKnownBy::STATE, HIGHSTATE_ASK_BY_OPEN},
-    {GET_ENTRY_REQUEST, GET_ENTRY_REPLY, HighstateKnownBy::ENTRY, HIGHSTATE_ASK_AGAIN},
-    {PUT_ENTRY_REQUEST, PUT_ENTRY_REPLY, HighstateKnownBy::SLOT, HIGHSTATE_ASK_AGAIN},
-    {GET_ACCOUNTING_REQUEST, GET_ACCOUNTING_REPLY, HighstateKnownBy::NOTHING, HIGHSTATE_ASK_AGAIN},
+    {OPEN_REQUEST, OPEN_REPLY, HighstateKnownBy::STATE, HIGHSTATE_ASK_AGAIN, 1,
+     HighstateThen::CLOSE_BEFORE},
+    {PASSWORD_REPLY, OPEN_REPLY, HighstateKnownBy::STATE, HIGHSTATE_ASK_BY_OPEN, 0,
+     HighstateThen::SAME},
+    {GET_ENTRY_REQUEST, GET_ENTRY_REPLY, HighstateKnownBy::ENTRY, HIGHSTATE_ASK_AGAIN, 0,
+     HighstateThen::READ_BETWEEN},
+    {PUT_ENTRY_REQUEST, PUT_ENTRY_REPLY, HighstateKnownBy::SLOT, HIGHSTATE_ASK_AGAIN, 0,
+     HighstateThen::READ_BETWEEN},
+    {GET_ACCOUNTING_REQUEST, GET_ACCOUNTING_REPLY, HighstateKnownBy::NOTHING, HIGHSTATE_ASK_AGAIN,
+     0, HighstateThen::READ_BETWEEN},
     // A second arrival carries the password the first replaced, and a router
     // that handles it again refuses it.
-    {SET_PASSWORD_REQUEST, SET_PASSWORD_REPLY, HighstateKnownBy::NOTHING, HIGHSTATE_ASK_SAME},
-    {PUT_ROUTER_DATA_REQUEST, PUT_ROUTER_DATA_REPLY, HighstateKnownBy::NOTHING,
-     HIGHSTATE_ASK_AGAIN},
+    {SET_PASSWORD_REQUEST, SET_PASSWORD_REPLY, HighstateKnownBy::NOTHING, HIGHSTATE_ASK_SAME, 2,
+     HighstateThen::READ_BETWEEN},
+    {PUT_ROUTER_DATA_REQUEST, PUT_ROUTER_DATA_REPLY, HighstateKnownBy::NOTHING, HIGHSTATE_ASK_AGAIN,
+     0, HighstateThen::READ_BETWEEN},
 };
+// A read and reset: a second arrival clears what was counted since. Its
+// reply times are those of the plain read's row.
+constexpr HighstateKind kReadAndReset = {GET_ACCOUNTING_REQUEST,
+                                         GET_ACCOUNTING_REPLY,
+                                         HighstateKnownBy::NOTHING,
+                                         HIGHSTATE_ASK_SAME,
+                                         2,
+                                         HighstateThen::READ_BETWEEN};
 static_assert(std::size(kKinds) + 1 == HIGHSTATE_REPLY_KINDS, "a reply time for each kind");
 
 // The reply times of the awaited request's kind; the last estimate serves
@@ -247,37 +263,34 @@ void reask_timeout()
         start_reask_wait();
         return;
     }
+    HighstateExchange& x = highstate.exchange;
+    const HighstateKind& row = *x.ladder;
     rtt_back_off(&reply_rtt(), HIGHSTATE_REPLY_RTO);
-    ++highstate.exchange.asks;
-    bool acked = highstate.exchange.phase == HighstatePhase::ACKED;
-    switch (highstate.exchange.repeat) {
-    case HIGHSTATE_ASK_SAME:
-        // Two repeats under its own number acknowledged and not answered:
-        // the router only acknowledges what it had. Another message went out
-        // since (the line monitor's): the layer repeats only its last. Either
-        // way it is asked as a new request, which the router handles again
-        // (HighstateReach::TWICE).
-        highstate.exchange.phase = HighstatePhase::SENT;
-        if ((highstate.exchange.asks > 3 && acked) ||
-            lowstate_resend(highstate.exchange.counter, request_acked) == 0)
-            ask_with_read_between();
-        break;
-    case HIGHSTATE_ASK_BY_OPEN:
-        highstate.exchange.code = OPEN_REQUEST;
-        highstate.exchange.length = 0;
-        highstate.exchange.repeat = HIGHSTATE_ASK_AGAIN;
+    ++x.asks;
+    // The row's plain asks were acknowledged and not answered: a router that
+    // takes the same request for its last only acknowledges it.
+    bool beyond = x.phase == HighstatePhase::ACKED && x.asks - 1 > row.plain_asks;
+    if (row.asked_again == HIGHSTATE_ASK_BY_OPEN) {
+        x.code = OPEN_REQUEST;
+        x.length = 0;
+        x.ladder = highstate_kind_of(&HighstateKind::request, OPEN_REQUEST);
         send_kept_request();
-        break;
-    default:
-        // The last ask was acknowledged and not answered: a router that takes
-        // the same bytes for its last request would only acknowledge them.
-        if (highstate.state == HIGHSTATE_REQUEST_PENDING && highstate.exchange.asks > 1 && acked)
-            ask_with_read_between();
-        else if (highstate.state == HIGHSTATE_OPENING && highstate.exchange.asks > 2 && acked)
+    } else if (beyond && row.then == HighstateThen::CLOSE_BEFORE) {
+        if (highstate.state == HIGHSTATE_OPENING)
             open_after_close();
         else
             send_kept_request();
-        break;
+    } else if (beyond) {
+        ask_with_read_between();
+    } else if (row.asked_again == HIGHSTATE_ASK_SAME) {
+        // Another message went out since (the line monitor's): the layer
+        // repeats only its last, so the request goes as a new one, which
+        // the router handles again (HighstateReach::TWICE).
+        x.phase = HighstatePhase::SENT;
+        if (lowstate_resend(x.counter, request_acked) == 0)
+            ask_with_read_between();
+    } else {
+        send_kept_request();
     }
 }
 
@@ -378,11 +391,8 @@ int highstate_send_request(uint32_t address, uint16_t code, const void* data, in
         highstate.exchange.length = n;
     }
     const HighstateKind* kind = highstate_kind_of(&HighstateKind::request, code);
-    HighstateRepeat repeat = kind == nullptr ? HIGHSTATE_ASK_ONCE
-                             : changes       ? HIGHSTATE_ASK_SAME
-                                             : kind->asked_again;
-    highstate.exchange.repeat = kept ? repeat : HIGHSTATE_ASK_ONCE;
-    if (highstate.exchange.repeat != HIGHSTATE_ASK_ONCE)
+    highstate.exchange.ladder = !kept ? nullptr : changes ? &kReadAndReset : kind;
+    if (highstate.exchange.ladder != nullptr)
         highstate.exchange.asks = 1;
     // A request of the kind answered last whose reply names nothing is held
     // for the quiet time.
