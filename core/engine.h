@@ -354,8 +354,9 @@ void highstate_each_replaced_early_reply(void (*fn)(uint16_t code, const uint8_t
 // The model's facts and times (doc/transport.md): whether the network was
 // seen to double (for the run); fine ticks left of the quiet time, the one
 // deadline of every wait for copies, and its extension (never shortened);
-// the learned quiet time of the network's copies; the copy bound as
-// learned; whether the awaited request may have reached the router twice.
+// the learned quiet time of the network's copies (never above the copy
+// bound); the copy bound; whether the awaited request may have reached the
+// router twice (from its own record, never another message's).
 int highstate_network_doubles();
 int highstate_quiet_left();
 void highstate_quiet_for(int fine);
