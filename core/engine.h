@@ -245,12 +245,11 @@ struct HighstateWalk {
 // The close under way: its rounds (the close request and the question which
 // station holds the router) until the router names another or none.
 struct HighstateClose {
-    uint32_t router;     // 0: none under way
-    uint8_t payload[2];  // the error code it carries (length 0: none)
-    int32_t length;
-    uint32_t start;    // the clock (fine ticks) of the first round
-    int32_t slept_ms;  // waited outside the host's loop since (the program ends)
-    int32_t next_ms;   // the next round is due, ms after the first
+    uint32_t router;  // 0: none under way
+    uint16_t code;    // the error code it carries (0: none)
+    uint32_t start;   // the clock (fine ticks) of the first round, less the time
+                      // waited outside the host's loop (the program ends)
+    int32_t next_ms;  // the next round is due, ms after the first
     int32_t timer = HIGHSTATE_NO_TIMER;
 };
 

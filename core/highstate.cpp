@@ -585,18 +585,16 @@ namespace {
 // next round at once when it still names this one. An unanswered round is
 // sent again after HIGHSTATE_CLOSE_ASK_MS, up to HIGHSTATE_CLOSE_MS from
 // the first.
-static_assert(sizeof HighstateClose{}.payload == CLOSE_REQUEST_CODE_LEN, "the close's code");
-
 HighstateClose& closing()
 {
     return highstate.close;
 }
 
-// Milliseconds since the first round; the time slept while the program
-// ends counts too (the fine clock stands still then).
+// Milliseconds since the first round; the time waited while the program
+// ends counts too (the fine clock stands still then: the start moves back).
 int close_elapsed_ms()
 {
-    return int(udp_fine_clock() - closing().start) * UDP_FINE_TICK_MS + closing().slept_ms;
+    return int(udp_fine_clock() - closing().start) * UDP_FINE_TICK_MS;
 }
 
 void forget_close()
@@ -614,8 +612,10 @@ int close_round()
     HighstateClose& c = closing();
     int elapsed = close_elapsed_ms();
     stop_fine_timer(&c.timer);
-    int result = lowstate_send(c.router, CLOSE_REQUEST, c.length > 0 ? c.payload : nullptr,
-                               c.length, 0, nullptr);
+    uint8_t payload[CLOSE_REQUEST_CODE_LEN];
+    int length = c.code != 0 ? msg_pack_close_request(payload, sizeof payload, c.code) : 0;
+    int result =
+        lowstate_send(c.router, CLOSE_REQUEST, length > 0 ? payload : nullptr, length, 0, nullptr);
     if (result == 0)
         result = lowstate_send(c.router, SCAN_REQUEST, nullptr, 0, 0, nullptr);
     if (result != 0 || elapsed >= HIGHSTATE_CLOSE_MS) {
@@ -666,10 +666,13 @@ void highstate_flush_closes(uint32_t router, int keep_spacing)
     // The program is about to end: it waits for the router's answer, each
     // round at its time, and no longer than the close's time.
     stop_fine_timer(&c.timer);
+    int waited = 0;  // not yet a whole fine tick
     while (c.router != 0) {
-        int left = c.next_ms - close_elapsed_ms();
+        int left = c.next_ms - close_elapsed_ms() - waited;
         if (left > 0) {
-            c.slept_ms += udp_wait_ms(left);
+            waited += udp_wait_ms(left);
+            c.start -= uint32_t(waited / UDP_FINE_TICK_MS);
+            waited %= UDP_FINE_TICK_MS;
             continue;
         }
         close_round();
@@ -692,7 +695,7 @@ int highstate_send_close(uint32_t router, int code)
     forget_close();
     HighstateClose& c = closing();
     c.router = router;
-    c.length = code != 0 ? msg_pack_close_request(c.payload, sizeof c.payload, uint16_t(code)) : 0;
+    c.code = uint16_t(code);
     c.start = udp_fine_clock();
     return close_round() != 0 ? -1 : 0;
 }
