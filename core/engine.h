@@ -276,7 +276,6 @@ struct HighstateContext {
     HighstateExchange exchange;             // the request that awaits its reply
     HighstateRegistration registration;
     HighstateLink link;
-    int32_t network_copies;  // flag: the network was seen to bring a datagram twice (for the run)
     HighstateWalk walk;
     uint32_t serial;                 // raised by every operation start (tells a stale report apart)
     LineMonitorCallback linemon_fn;  // set while the line monitor runs

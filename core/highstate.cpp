@@ -488,7 +488,7 @@ void highstate_quiet_for(int fine)
 
 int highstate_network_doubles()
 {
-    return highstate.network_copies || lowstate_doubled() > 0 ? 1 : 0;
+    return lowstate_doubled() > 0 ? 1 : 0;
 }
 
 int highstate_copies_fine()
