@@ -82,6 +82,10 @@ struct HighstateKind {
     uint16_t reply;  // the reply that answers it
     HighstateKnownBy known_by;
     HighstateRepeat asked_again;  // a read and reset is asked again as the same datagram
+    // What ends an exchange whose request the router acknowledged and that
+    // ends without its reply: 0 the failure's own code (the request changes
+    // nothing), else the change's unknown outcome (records.h).
+    int32_t unanswered;
 };
 
 // The router's reply time after its acknowledgement, estimated for each
