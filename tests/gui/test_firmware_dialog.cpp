@@ -314,11 +314,13 @@ TEST_F(DownloadTest, DownloadFailingAfterTheResetSaysTheRouterIsWithoutConfigura
 
 // The router takes the whole image, then restarts with the one it ran
 // before: no success, and the message says what it answered at its
-// address, never that it is without configuration.
-TEST_F(DownloadTest, RouterBackWithItsOldImageIsSaidAsItAnswered)
+// address, never that it is without configuration. It is said once the
+// router has announced itself and answered the question for its version
+// (a state query's three ticks), not at the end of the restart's time
+// (the program went on sending the start command for 76 s).
+TEST_F(DownloadTest, RouterBackWithItsOldImageIsSaidWhenItAnnouncesItself)
 {
-    // The wait for the router loaded runs to the start command's time-out.
-    constexpr int NOT_TAKEN_WAIT_MS = 150000;
+    constexpr int SAID_WITHIN_MS = 6000;  // the state query's three ticks, and one to spare
     EmergencyFileLock lock;
     SimRouter r = held_router();
     r.knobs = {"restart-old-image yes"};
@@ -328,7 +330,8 @@ TEST_F(DownloadTest, RouterBackWithItsOldImageIsSaidAsItAnswered)
     press(RCONFIG_ACTION_OK);
     ASSERT_TRUE(event_seen(peer, "restarted with its old image", DOWNLOAD_WAIT_MS))
         << peer->log_text();
-    ASSERT_TRUE(pump_until([] { return error_shown(); }, NOT_TAKEN_WAIT_MS)) << peer->log_text();
+    ASSERT_TRUE(pump_until([] { return error_shown(); }, SAID_WITHIN_MS)) << peer->log_text();
+    EXPECT_FALSE(is_managed("*ScanDialog")) << "the notice is gone with the message";
     EXPECT_EQ(error_text(),
               "Error During Firmwaredownload:\nThe Router Came Back With Its Old Firmware;\n"
               "The New Firmware Was Not Loaded\n"
