@@ -96,6 +96,16 @@ XvfbServer::XvfbServer()
     display_ = ":" + number;
 }
 
+void XvfbServer::kill_now()
+{
+    if (pid_ <= 0)
+        return;
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+}
+
 XvfbServer::~XvfbServer()
 {
     if (pid_ > 0) {
@@ -402,6 +412,13 @@ bool XSession::close_window(unsigned long window)
     Status sent = XSendEvent(display_, window, False, NoEventMask, &event);
     sync();
     return sent != 0;
+}
+
+bool XSession::destroy_window(unsigned long window)
+{
+    XDestroyWindow(display_, window);
+    sync();
+    return true;
 }
 
 bool XSession::screenshot(const std::string& path)
