@@ -42,7 +42,9 @@ int ignore_errors(Display*, XErrorEvent*)
 
 }  // namespace
 
-XvfbServer::XvfbServer()
+XvfbServer::XvfbServer() : XvfbServer("1280x1024x24") {}
+
+XvfbServer::XvfbServer(const std::string& screen)
 {
     int fds[2];
     if (pipe(fds) != 0) {
@@ -64,7 +66,7 @@ XvfbServer::XvfbServer()
         }
         // -noreset: a server that resets when its last client goes drops a
         // client that connects meanwhile.
-        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten",
+        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten",
                "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }

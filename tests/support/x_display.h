@@ -32,6 +32,7 @@ constexpr int X_WAIT_MS = 8000;       // default wait for a window
 class XvfbServer {
 public:
     XvfbServer();  // starts "Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset"
+    explicit XvfbServer(const std::string& screen);  // the same with another screen ("1024x768x24")
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
