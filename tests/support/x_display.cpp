@@ -42,7 +42,9 @@ int ignore_errors(Display*, XErrorEvent*)
 
 }  // namespace
 
-XvfbServer::XvfbServer()
+XvfbServer::XvfbServer() : XvfbServer("1280x1024x24") {}
+
+XvfbServer::XvfbServer(const std::string& screen)
 {
     int fds[2];
     if (pipe(fds) != 0) {
@@ -64,7 +66,7 @@ XvfbServer::XvfbServer()
         }
         // -noreset: a server that resets when its last client goes drops a
         // client that connects meanwhile.
-        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten",
+        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten",
                "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -94,6 +96,16 @@ XvfbServer::XvfbServer()
         return;
     }
     display_ = ":" + number;
+}
+
+void XvfbServer::kill_now()
+{
+    if (pid_ <= 0)
+        return;
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
 }
 
 XvfbServer::~XvfbServer()
@@ -402,6 +414,13 @@ bool XSession::close_window(unsigned long window)
     Status sent = XSendEvent(display_, window, False, NoEventMask, &event);
     sync();
     return sent != 0;
+}
+
+bool XSession::destroy_window(unsigned long window)
+{
+    XDestroyWindow(display_, window);
+    sync();
+    return true;
 }
 
 bool XSession::screenshot(const std::string& path)
