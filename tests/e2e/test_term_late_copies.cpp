@@ -9,8 +9,8 @@
 // reply taken for another's shows other numbers. The network's faults
 // follow set seeds, chosen among those that showed a fault. The same
 // router scripts run in-process on virtual time over many seeds
-// (tests/unit/test_late_copies_inprocess.cpp); here the whole program meets
-// them once, and two runs in a row meet each other's late copies.
+// (tests/unit/test_late_copies_inprocess.cpp), two runs in a row among
+// them; here the whole program meets them once.
 #include "test_term_fixture.h"
 
 #include <algorithm>
@@ -188,32 +188,6 @@ TEST_F(TermLateCopies, SlowPlainAccountingAtTenPercentLossTakesNoLateKeptReplyFo
     ASSERT_EQ(s.wait_exit(LOSSY_MS), 0) << s.err() << peer->log_text();
     EXPECT_GT(events_with(peer, "answered again in 4000 ms: 3012"), 0u) << "the case happened";
     expect_own_counters(peer, s.out(), false, false);
-    if (HasFailure())
-        ADD_FAILURE() << "the router's log:\n" << peer->log_text();
-}
-
-// A plain accounting run, then at once a read and reset of the same router,
-// at 10 % loss each way, against a router that answers a repeated request
-// with the reply it kept, 6 s later: the first run's late replies come
-// into the second, and none is taken for a reply of its own.
-// With seed 14 a reset whose replies were lost is sent again under a new
-// number and the router resets a second time: that line target is shown
-// "at least", never with one reset's late kept reply as exact.
-TEST_F(TermLateCopies, SlowResetRightAfterAReadTakesNoneOfTheReadsLateReplies)
-{
-    TERM_NETWORK_REQUIRE();
-    const int seed = 14;
-    PeerProcess* peer = start_peer(
-        1, {counting_router({"repeat answer", "repeat-late 6000", "loss 10 " + std::to_string(seed),
-                             "send-loss 10 " + std::to_string(seed + 100000)})});
-    ASSERT_NE(peer, nullptr);
-    PtySession& read = run({"accounting", "-ip", R1});
-    ASSERT_NE(read.wait_exit(LOSSY_MS), -1) << read.err();
-    size_t before = peer->events("r1").size();
-    PtySession& s = run({"accounting", "-ip", R1, "-reset"});
-    int status = s.wait_exit(LOSSY_MS);
-    ASSERT_NE(status, -1) << "hung:\n" << s.err() << peer->log_text();
-    expect_own_counters(peer, s.out(), true, false, before);
     if (HasFailure())
         ADD_FAILURE() << "the router's log:\n" << peer->log_text();
 }

@@ -166,6 +166,18 @@ public:
         return done();
     }
 
+    // The program ends once it has closed the router, and the station's
+    // next run starts: a new engine on the same port, whose numbering starts
+    // anew, while what the router sent the last one is still on its way.
+    void next_run()
+    {
+        highstate_close_router();
+        run_until([] { return false; }, 1);
+        r1.reset();
+        r2.reset();
+        EngineFixture::SetUp();
+    }
+
     // Opens router 1, with the password when it asks.
     bool open()
     {
@@ -289,13 +301,14 @@ TEST_F(LateCopies, PlainAccountingAtTenPercentLossTakesNoLateKeptReplyForAnother
     EXPECT_GT(late_answers, 0) << "the case happened";
 }
 
-// A plain walk, then at once a read and reset of the same router by the
-// station's next registration, at 10 % loss each way, against a router
-// that answers a repeated request with the reply it kept, 6 s later: the
-// first walk's late replies come into the second, and none is taken for a
-// reply of its own. A reset whose replies were lost is sent again under a
-// new number and the router resets a second time: that line target is a
-// lower bound, never one reset's late kept reply as exact.
+// A plain accounting run, then at once a read and reset of the same router
+// by the station's next run, at 10 % loss each way, against a router that
+// answers a repeated request with the reply it kept, 6 s later: none of the
+// first run's replies is taken for one of the second's (the first walk
+// ends once no copy of its replies can still come). A reset whose replies
+// were lost is sent again under a new number and the router resets a
+// second time: that line target is a lower bound, never one reset's late
+// kept reply as exact.
 TEST_F(LateCopies, ResetRightAfterAReadTakesNoneOfTheReadsLateReplies)
 {
     int reset_twice = 0;
@@ -306,8 +319,7 @@ TEST_F(LateCopies, ResetRightAfterAReadTakesNoneOfTheReadsLateReplies)
         ListObject* read = line_list(LINES);
         ASSERT_TRUE(walk(highstate_get_accounting, read));
         read->ops->list_destroy(read);
-        highstate_close_router();
-        fake_host_clear_errors();
+        next_run();
         size_t before = events.size();
         ASSERT_TRUE(open());
         ASSERT_EQ(highstate_get_state(), HIGHSTATE_CONNECTED);
