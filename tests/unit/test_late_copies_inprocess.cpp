@@ -333,6 +333,40 @@ TEST_F(LateCopies, ResetRightAfterAReadTakesNoneOfTheReadsLateReplies)
     EXPECT_GT(reset_twice, 0) << "the case happened";
 }
 
+// Plain readings, three in one registration, through a network that holds
+// every datagram 20 to 35 ms (so they overtake one another) and brings one
+// in ten twice, each way, against routers that answer, handle or only
+// acknowledge a request that arrives twice: each line target shows
+// counters the router reported for it in that reading, never another's,
+// and none is marked. A reading that ends with an error is no wrong data.
+TEST_F(LateCopies, PlainReadingsThroughReorderingAndDuplicationShowOnlyOwnCounters)
+{
+    for (const char* mode : {"answer", "process", "ack-only"}) {
+        int shown = 0;
+        for (int seed = 1; seed <= 20; ++seed) {
+            SCOPED_TRACE(std::string(mode) + ", seed " + std::to_string(seed));
+            const std::string s = std::to_string(seed);
+            fresh({std::string("repeat ") + mode, "transit 20 15 " + s,
+                   "send-transit 20 15 " + s + "1", "duplicate 10 " + s + "2",
+                   "send-duplicate 10 " + s + "3"});
+            ASSERT_TRUE(open());
+            ASSERT_EQ(highstate_get_state(), HIGHSTATE_CONNECTED);
+            for (int reading = 1; reading <= 3 && errors().empty(); ++reading) {
+                SCOPED_TRACE("reading " + std::to_string(reading));
+                size_t from = events.size();
+                ListObject* lines = line_list(LINES);
+                ASSERT_TRUE(walk(highstate_get_accounting, lines));
+                if (errors().empty()) {
+                    ++shown;
+                    expect_own_counters(lines, false, false, from);
+                }
+                lines->ops->list_destroy(lines);
+            }
+        }
+        EXPECT_GE(shown, 50) << mode;
+    }
+}
+
 // Behind a password, through a link that holds every datagram 0.2 to 2 s
 // (so they overtake one another) and delivers one in ten twice, against a
 // router that handles a repeated request again: an open that reached it
