@@ -89,6 +89,10 @@ struct HighstateKind {
     HighstateRepeat asked_again;
     int32_t plain_asks;  // asks so acknowledged and not answered before ...
     HighstateThen then;  // ... it is asked thus
+    // What ends an exchange whose request the router acknowledged and that
+    // ends without its reply: 0 the failure's own code (the request changes
+    // nothing), else the change's unknown outcome (records.h).
+    int32_t unanswered;
 };
 
 // The router's reply time after its acknowledgement, estimated for each

@@ -37,21 +37,21 @@ void disconnect_transport()
 // acknowledged and go unanswered, and what follows them.
 constexpr HighstateKind kKinds[] = {
     {OPEN_REQUEST, OPEN_REPLY, HighstateKnownBy::STATE, HIGHSTATE_ASK_AGAIN, 1,
-     HighstateThen::CLOSE_BEFORE},
+     HighstateThen::CLOSE_BEFORE, 0},
     {PASSWORD_REPLY, OPEN_REPLY, HighstateKnownBy::STATE, HIGHSTATE_ASK_BY_OPEN, 0,
-     HighstateThen::SAME},
+     HighstateThen::SAME, 0},
     {GET_ENTRY_REQUEST, GET_ENTRY_REPLY, HighstateKnownBy::ENTRY, HIGHSTATE_ASK_AGAIN, 0,
-     HighstateThen::READ_BETWEEN},
+     HighstateThen::READ_BETWEEN, 0},
     {PUT_ENTRY_REQUEST, PUT_ENTRY_REPLY, HighstateKnownBy::SLOT, HIGHSTATE_ASK_AGAIN, 0,
-     HighstateThen::READ_BETWEEN},
+     HighstateThen::READ_BETWEEN, HIGHSTATE_CHANGE_UNANSWERED},
     {GET_ACCOUNTING_REQUEST, GET_ACCOUNTING_REPLY, HighstateKnownBy::NOTHING, HIGHSTATE_ASK_AGAIN,
-     0, HighstateThen::READ_BETWEEN},
+     0, HighstateThen::READ_BETWEEN, 0},
     // A second arrival carries the password the first replaced, and a router
     // that handles it again refuses it.
     {SET_PASSWORD_REQUEST, SET_PASSWORD_REPLY, HighstateKnownBy::NOTHING, HIGHSTATE_ASK_SAME, 2,
-     HighstateThen::READ_BETWEEN},
+     HighstateThen::READ_BETWEEN, HIGHSTATE_PASSWORD_UNANSWERED},
     {PUT_ROUTER_DATA_REQUEST, PUT_ROUTER_DATA_REPLY, HighstateKnownBy::NOTHING, HIGHSTATE_ASK_AGAIN,
-     0, HighstateThen::READ_BETWEEN},
+     0, HighstateThen::READ_BETWEEN, HIGHSTATE_CHANGE_UNANSWERED},
 };
 // A read and reset: a second arrival clears what was counted since. Its
 // reply times are those of the plain read's row.
@@ -60,7 +60,8 @@ constexpr HighstateKind kReadAndReset = {GET_ACCOUNTING_REQUEST,
                                          HighstateKnownBy::NOTHING,
                                          HIGHSTATE_ASK_SAME,
                                          2,
-                                         HighstateThen::READ_BETWEEN};
+                                         HighstateThen::READ_BETWEEN,
+                                         0};
 static_assert(std::size(kKinds) + 1 == HIGHSTATE_REPLY_KINDS, "a reply time for each kind");
 
 // The reply times of the awaited request's kind; the last estimate serves
@@ -563,15 +564,27 @@ uint32_t router_holding_us()
     return highstate.registration.password_given ? highstate.target_addr : 0;
 }
 
+// What the caller hears of a failure `code`: a change the router
+// acknowledged and never answered may have been made, whatever ended the
+// wait for its reply (doc/transport.md).
+int outcome_of(int code)
+{
+    const HighstateKind* kind = highstate_kind_of(&HighstateKind::request, highstate.exchange.code);
+    if (kind != nullptr && kind->unanswered != 0 && highstate.exchange.acked_once)
+        return kind->unanswered;
+    return code;
+}
+
 // Ends the operation with `code`: the connection is dropped, and `router`,
 // when not 0, is told so by the close request carrying the code.
 void abandon(uint32_t router, int code)
 {
+    int outcome = outcome_of(code);
     highstate_drop_operation();
     disconnect_transport();
     if (router != 0)
         highstate_send_close(router, code);
-    report(code);
+    report(outcome);
 }
 
 }  // namespace
