@@ -189,6 +189,16 @@ struct PeerKnobs {
     uint16_t lose_reply_of = 0;  // ... counting requests of this code only; 0 any
     PeerLinesChange lines_change;           // after N accounting requests handled
     PeerLinesChange lines_change_at_reset;  // right after the plain read of a position
+    // A router that is not what it was, seen from the station: it restarts
+    // before its reply leaves, it is replaced at its address, or the network
+    // keeps its acknowledgements for a long time.
+    int restart_before_reply = -1;  // PeerStatusKind: the first such request is handled and
+                                    // acknowledged, then the router restarts (the registration
+                                    // ends) and its reply never leaves; -1 never
+    int hw_change_after = -1;       // scan requests answered with `hw`; from the next one on
+                                    // another unit answers at the address, with hw_change; -1 never
+    uint8_t hw_change[6] = {};
+    int ack_again_ms = 0;  // every acknowledgement is sent a second time this much later; 0 never
 };
 
 // A numbered request the router took, with the replies it gave, so that a
@@ -269,4 +279,5 @@ struct PeerRouter {
     bool forging = false;        // the forge knob's timer has been started
     uint64_t forge_ticks = 0;    // its ticks so far
     std::mt19937 forge_rng;
+    int scans_answered = 0;  // scan requests answered (hw-change-after)
 };

@@ -581,6 +581,30 @@ const Keyword KEYWORDS[] = {
          *why = "expected lines-change-at-reset delete|add POS";
          return false;
      }},
+    {"restart-before-reply", true,
+     [](PeerRouter& r, const Args& a, std::string* why) {
+         if (a.size() == 2) {
+             for (const StatusKindName& k : STATUS_KINDS)
+                 if (a[1] == k.word) {
+                     r.knobs.restart_before_reply = k.kind;
+                     return true;
+                 }
+         }
+         *why = "expected restart-before-reply put|delete|set-password|router-data|accounting";
+         return false;
+     }},
+    {"hw-change-after", true,
+     [](PeerRouter& r, const Args& a, std::string* why) {
+         if (a.size() == 3 && number(a[1], 1000000, &r.knobs.hw_change_after) &&
+             wire_parse_hw(a[2], r.knobs.hw_change))
+             return true;
+         *why = "expected hw-change-after N HWADDR";
+         return false;
+     }},
+    {"ack-again", true,
+     [](PeerRouter& r, const Args& a, std::string* why) {
+         return ms(a, &r.knobs.ack_again_ms, why);
+     }},
     {"loss", true,
      [](PeerRouter& r, const Args& a, std::string* why) {
          if ((a.size() == 2 || a.size() == 3) && number(a[1], 100, &r.knobs.loss_percent) &&

@@ -732,13 +732,14 @@ TEST_F(RouterAdmin, OverdueRepliesAreAskedForInTheWayTheRequestAllows)
         void (*start)(ListObject* lines);
         uint16_t code;
         bool own_number;
+        int error;  // a read keeps its time-out; the change may have been made
     };
     const Case cases[] = {
         {"accounting read", [](ListObject* l) { highstate_get_accounting(on_list, l); },
-         T_GET_ACCOUNTING_REQUEST, false},
+         T_GET_ACCOUNTING_REQUEST, false, STATUS_TIMEOUT},
         // A second arrival carries the password the first one replaced.
         {"password change", [](ListObject*) { highstate_set_password(on_done, "new", "old", 0); },
-         T_SET_PASSWORD_REQUEST, true},
+         T_SET_PASSWORD_REQUEST, true, HIGHSTATE_PASSWORD_UNANSWERED},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -770,7 +771,7 @@ TEST_F(RouterAdmin, OverdueRepliesAreAskedForInTheWayTheRequestAllows)
         EXPECT_TRUE(errors().empty());
         fake_host_tick(1);
         expect_close_with(*r1, STATUS_TIMEOUT);
-        EXPECT_EQ(errors(), (std::vector<int>{STATUS_TIMEOUT}));
+        EXPECT_EQ(errors(), (std::vector<int>{c.error}));
     }
 }
 
@@ -856,7 +857,7 @@ TEST_F(RouterAdmin, ARequestHeldForCopiesWaitsForAnotherMessagesAcknowledgement)
     EXPECT_TRUE(errors().empty());
 }
 
-TEST_F(RouterAdmin, UnansweredSettingsEndWithTimeout)
+TEST_F(RouterAdmin, UnansweredSettingsAreAskedAgainAndEndWithTheirOutcomeUnknown)
 {
     RouterSettings s{};
     highstate_put_router_data(on_done, &s);
@@ -874,8 +875,58 @@ TEST_F(RouterAdmin, UnansweredSettingsEndWithTimeout)
         EXPECT_EQ(test_frame_payload(d.bytes), request);
     fake_host_tick(1);
     expect_close_with(*r1, STATUS_TIMEOUT);
-    EXPECT_EQ(errors(), (std::vector<int>{STATUS_TIMEOUT}));
+    EXPECT_EQ(errors(), (std::vector<int>{HIGHSTATE_CHANGE_UNANSWERED}));
     EXPECT_TRUE(got().done.empty());
+}
+
+// A change the router acknowledged and never answered may have been made
+// (a router that took it and restarted before its reply left answers
+// nothing more, or acknowledges nothing more): it is not reported as
+// refused but as a change whose outcome is unknown, whatever ended the
+// wait. One never acknowledged keeps its own failure, as a reply with a
+// status keeps the status.
+TEST_F(RouterAdmin, AnAcknowledgedChangeLeftUnansweredMayHaveBeenMade)
+{
+    struct Case {
+        const char* what;
+        bool password;   // the password change, else the settings
+        bool acked;      // the router acknowledged the request
+        bool then_acks;  // ... and acknowledges the asks after it
+        int error;
+    };
+    const Case cases[] = {
+        {"settings, asks acknowledged", false, true, true, HIGHSTATE_CHANGE_UNANSWERED},
+        {"settings, asks not acknowledged", false, true, false, HIGHSTATE_CHANGE_UNANSWERED},
+        {"password, asks acknowledged", true, true, true, HIGHSTATE_PASSWORD_UNANSWERED},
+        {"password, asks not acknowledged", true, true, false, HIGHSTATE_PASSWORD_UNANSWERED},
+        {"settings never acknowledged", false, false, false, LOWSTATE_NO_ACK},
+        {"password never acknowledged", true, false, false, LOWSTATE_NO_ACK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        r1->drain();
+        if (highstate_get_state() != HIGHSTATE_CONNECTED)
+            reach_connected();
+        settle();
+        got() = Results{};
+        RouterSettings s{};
+        if (c.password)
+            highstate_set_password(on_done, "new", "old", 0);
+        else
+            highstate_put_router_data(on_done, &s);
+        const uint16_t code = c.password ? T_SET_PASSWORD_REQUEST : T_PUT_ROUTER_DATA_REQUEST;
+        if (c.acked)
+            expect_acked(code);
+        else
+            expect(*r1, code);
+        if (c.then_acks)
+            tick_acking(HIGHSTATE_REPLY_TICKS + 1);
+        else
+            fake_host_tick(HIGHSTATE_EXCHANGE_TICKS + 1);
+        EXPECT_EQ(errors(), (std::vector<int>{c.error}));
+        EXPECT_TRUE(got().done.empty());
+        EXPECT_EQ(highstate_get_state(), HIGHSTATE_IDLE);
+    }
 }
 
 // ---------------------------------------------------------- line monitor
