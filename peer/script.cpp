@@ -251,6 +251,16 @@ bool chance(const Args& a, PeerChance* out, std::string* why)
     return false;
 }
 
+// delete|add: how the line-target table changes.
+bool lines_change_kind(const std::string& v, PeerLinesChangeKind* out)
+{
+    if (v == "delete" || v == "add") {
+        *out = v == "delete" ? LINES_DELETE : LINES_ADD;
+        return true;
+    }
+    return false;
+}
+
 // MS [SPREAD [SEED]]
 bool transit(const Args& a, PeerTransit* out, std::string* why)
 {
@@ -548,6 +558,27 @@ const Keyword KEYWORDS[] = {
              (a.size() == 2 || wire_code_of(a[2], &r.knobs.lose_reply_of)))
              return true;
          *why = "expected lose-reply N [CODE], N from 1";
+         return false;
+     }},
+    // The line-target table changed by someone else during a walk.
+    {"lines-change", true,
+     [](PeerRouter& r, const Args& a, std::string* why) {
+         PeerLinesChange& c = r.knobs.lines_change;
+         if (a.size() == 4 && lines_change_kind(a[1], &c.kind) &&
+             number(a[2], 1000000, &c.after) && number(a[3], PEER_MAX_LINES - 1, &c.position))
+             return true;
+         c = PeerLinesChange();
+         *why = "expected lines-change delete|add N POS";
+         return false;
+     }},
+    {"lines-change-at-reset", true,
+     [](PeerRouter& r, const Args& a, std::string* why) {
+         PeerLinesChange& c = r.knobs.lines_change_at_reset;
+         if (a.size() == 3 && lines_change_kind(a[1], &c.kind) &&
+             number(a[2], PEER_MAX_LINES - 1, &c.position))
+             return true;
+         c = PeerLinesChange();
+         *why = "expected lines-change-at-reset delete|add POS";
          return false;
      }},
     {"restart-before-reply", true,

@@ -65,6 +65,13 @@ constexpr ASCIITwin ASCII_T_REPORT_IN_FILE = {
     "Die gelesenen Werte stehen in %s\n",
 };
 
+// The run ended before its report was complete: the file at the name of -f
+// stays as it was.
+constexpr ASCIITwin ASCII_T_REPORT_FILE_KEPT = {
+    "The file %s is kept as it was: the report is not complete\n",
+    "Die Datei %s bleibt unveraendert: der Bericht ist nicht vollstaendig\n",
+};
+
 // The report stream failed: what only it held follows on standard error.
 constexpr ASCIITwin ASCII_T_REPORT_ON_STDERR = {
     "The values that could not be written follow:\n",
@@ -83,6 +90,13 @@ constexpr ASCIITwin ASCII_T_REPORT_NOT_SAVED = {
     "Error: the values that could not be written could not be saved to %s either\n",
     "Fehler: die Werte, die nicht geschrieben werden konnten, konnten auch nicht in %s "
     "gesichert werden\n",
+};
+
+// A standard output (or error) that nobody reads took nothing until the end
+// of the run had waited for it that many seconds.
+constexpr ASCIITwin ASCII_T_OUTPUT_STALLED = {
+    "Error: %s took nothing for %d seconds\n",
+    "Fehler: %s hat %d Sekunden lang nichts angenommen\n",
 };
 
 // A read and reset walk did not finish: how far it came.

@@ -336,6 +336,14 @@ std::string message_format(int n, ...);
       "in das andere schreiben d\374rfen") \
     X(FileNotRead, /* a data file refused at start-up: its name, the reason */ \
       "File %s Not Read:\n%s", "Datei %s nicht gelesen:\n%s") \
+    X(EndedCountersSaved, /* standard error, the program ended from outside: file */ \
+      "Counters reset in the router and not saved yet were saved to file %s\n", \
+      "Im Router zur\374ckgesetzte, noch nicht gesicherte Z\344hler wurden in der Datei %s " \
+      "gesichert\n") \
+    X(EndedCountersLost, /* the same, when no file took them: file */ \
+      "Error: counters reset in the router and not saved yet could not be saved to %s\n", \
+      "Fehler: im Router zur\374ckgesetzte, noch nicht gesicherte Z\344hler konnten nicht " \
+      "in %s gesichert werden\n") \
     X(SharedAddressMark, /* behind a router that shares its address */ \
       "<- Same Address", "<- gleiche Adresse") \
     X(SharedAddress, /* hardware addresses, the address they share */ \

@@ -797,6 +797,98 @@ TEST_F(RouterKnobs, ALateCopyOfOneReplyAndOneLostRequest)
     EXPECT_EQ(router.routes.size(), 4u);
 }
 
+// ------------------------------------------------- line-target changes ---
+
+// Someone else changes the line-target table while a station walks it:
+// after N accounting requests, or between a position's plain read and its
+// reset. Positions count the line targets in use, so a change moves every
+// position from it on: the same request then reports another line target.
+TEST_F(RouterKnobs, TheLineTargetTableChangesAfterNRequestsOrBetweenAReadAndItsReset)
+{
+    struct Case {
+        const char* knob;
+        std::vector<uint8_t> modes;         // accounting requests of position 0, in order
+        std::vector<uint32_t> charges;      // the charge each reply gave
+        std::vector<uint32_t> hosts_after;  // the hosts in use afterwards, in slot order
+        const char* event;
+    };
+    const Case cases[] = {
+        {"lines-change delete 1 0",
+         {0x00, 0x00},
+         {1, 11},
+         {0x0A010102},
+         "lines changed: deleted position=0"},
+        {"lines-change add 1 0",
+         {0x00, 0x00},
+         {1, 0},
+         {0x0A636363, 0x0A010101, 0x0A010102},
+         "lines changed: added position=0"},
+        {"lines-change delete 0 1",
+         {0x00, 0x00},
+         {1, 1},
+         {0x0A010101},
+         "lines changed: deleted position=1"},
+        {"lines-change add 2 1",
+         {0x00, 0x00, 0x00},
+         {1, 1, 1},
+         {0x0A010101, 0x0A636363, 0x0A010102},
+         "lines changed: added position=1"},
+        {"lines-change-at-reset delete 0",
+         {0x00, 0xFF},
+         {1, 11},
+         {0x0A010102},
+         "lines changed: deleted position=0"},
+        {"lines-change-at-reset add 0",
+         {0x00, 0xFF},
+         {1, 0},
+         {0x0A636363, 0x0A010101, 0x0A010102},
+         "lines changed: added position=0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.knob);
+        router = PeerRouter();
+        host = VirtualHost();
+        start({c.knob});
+        open();
+        uint16_t seq = 2;
+        for (uint8_t mode : c.modes)
+            deliver(MSG_GET_ACCOUNTING_REQUEST, seq++, {mode, 0x00, 0x00});
+        host.advance(1000);
+        std::vector<uint32_t> charges;
+        for (const Sent& s : of_code(MSG_GET_ACCOUNTING_REPLY))
+            charges.push_back(WireReader{s.datagram.data() + 4, s.datagram.size() - 4}.u32(4));
+        EXPECT_EQ(charges, c.charges);
+        std::vector<uint32_t> hosts;
+        for (const PeerLine& line : router.lines)
+            if (line.used)
+                hosts.push_back(line.host);
+        EXPECT_EQ(hosts, c.hosts_after);
+        EXPECT_EQ(host.events_starting(c.event), 1);
+        EXPECT_EQ(host.events_starting("lines changed"), 1);  // once only
+    }
+}
+
+// A deleted line target leaves its slot empty, as a station's delete does:
+// the entry read of that slot is the short one, and the positions behind it
+// move down.
+TEST_F(RouterKnobs, ADeletedLineTargetLeavesAnEmptySlot)
+{
+    start({"lines-change delete 0 0"});
+    open();
+    deliver(MSG_GET_ACCOUNTING_REQUEST, 2, {0x00, 0x00, 0x00});
+    deliver(MSG_GET_ENTRY_REQUEST, 3, {0xFF, 0x00, 0x00});
+    deliver(MSG_GET_ENTRY_REQUEST, 4, {0xFF, 0x00, 0x01});
+    host.advance(1000);
+    std::vector<Sent> entries = of_code(MSG_GET_ENTRY_REPLY);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_LE(entries[0].payload().size(), 6u);  // empty slot 0
+    EXPECT_GT(entries[1].payload().size(), 6u);  // slot 1 still holds 10.1.1.2
+    std::vector<Sent> replies = of_code(MSG_GET_ACCOUNTING_REPLY);
+    ASSERT_EQ(replies.size(), 1u);
+    WireReader reply{replies[0].datagram.data() + 4, replies[0].datagram.size() - 4};
+    EXPECT_EQ(reply.u32(4), 11u);
+}
+
 // ------------------------------------- restarts, replaced units, late acks ---
 
 // Each kind of change: the router makes it and acknowledges it, then
@@ -924,6 +1016,7 @@ TEST(RouterKnobScript, NewKnobsTakeTheirValuesAndRefuseBadOnes)
                      "send-corrupt 1\ntransit 20 15 6\nsend-transit 5\n"
                      "late-copy 10 40 PUT_ENTRY_REQUEST\nlose-request 11\n"
                      "counter-start 4294967295\nrepeat-late 4000\nforge 3000 12\n"
+                     "lines-change add 8 3\nlines-change-at-reset delete 2\n"
                      "restart-before-reply set-password\nhw-change-after 3 00:a0:f9:00:00:99\n"
                      "ack-again 70000\n",
                      &script, &why))
@@ -949,11 +1042,16 @@ TEST(RouterKnobScript, NewKnobsTakeTheirValuesAndRefuseBadOnes)
     EXPECT_EQ(k.counter_start, 4294967295u);
     EXPECT_EQ(k.repeat_late_ms, 4000);
     EXPECT_EQ(k.forge_rate, 3000);
-    EXPECT_EQ(k.forge_seed, 12u);
     EXPECT_EQ(k.restart_before_reply, STATUS_KIND_SET_PASSWORD);
     EXPECT_EQ(k.hw_change_after, 3);
     EXPECT_EQ(k.hw_change[5], 0x99);
     EXPECT_EQ(k.ack_again_ms, 70000);
+    EXPECT_EQ(k.forge_seed, 12u);
+    EXPECT_EQ(k.lines_change.kind, LINES_ADD);
+    EXPECT_EQ(k.lines_change.after, 8);
+    EXPECT_EQ(k.lines_change.position, 3);
+    EXPECT_EQ(k.lines_change_at_reset.kind, LINES_DELETE);
+    EXPECT_EQ(k.lines_change_at_reset.position, 2);
 
     struct Bad {
         const char* line;
@@ -969,18 +1067,23 @@ TEST(RouterKnobScript, NewKnobsTakeTheirValuesAndRefuseBadOnes)
         {"send-corrupt", "expected send-corrupt PERCENT [SEED]"},
         {"transit 20 15 6 7", "expected transit MS [SPREAD [SEED]]"},
         {"late-copy 0 40", "expected late-copy N MS [CODE]"},
-        {"lose-request 3 NO_SUCH", "expected lose-request N [CODE]"},
-        {"lose-reply 0", "expected lose-reply N [CODE]"},
-        {"counter-start 4294967296", "expected counter-start N"},
-        {"repeat-late", "expected one value"},
-        {"forge 100001", "expected forge RATE [SEED]"},
-        {"forge", "expected forge RATE [SEED]"},
         {"restart-before-reply", "expected restart-before-reply put|delete"},
         {"restart-before-reply open", "expected restart-before-reply put|delete"},
         {"hw-change-after 3", "expected hw-change-after N HWADDR"},
         {"hw-change-after x 00:a0:f9:00:00:99", "expected hw-change-after N HWADDR"},
         {"hw-change-after 3 00:a0:f9", "expected hw-change-after N HWADDR"},
         {"ack-again", "expected one value"},
+        {"lose-request 3 NO_SUCH", "expected lose-request N [CODE]"},
+        {"lose-reply 0", "expected lose-reply N [CODE]"},
+        {"counter-start 4294967296", "expected counter-start N"},
+        {"repeat-late", "expected one value"},
+        {"forge 100001", "expected forge RATE [SEED]"},
+        {"forge", "expected forge RATE [SEED]"},
+        {"lines-change move 1 0", "expected lines-change delete|add N POS"},
+        {"lines-change delete 1", "expected lines-change delete|add N POS"},
+        {"lines-change add 1 30", "expected lines-change delete|add N POS"},
+        {"lines-change-at-reset delete", "expected lines-change-at-reset delete|add POS"},
+        {"lines-change-at-reset add 0 1", "expected lines-change-at-reset delete|add POS"},
     };
     for (const Bad& b : bad) {
         PeerScript s;

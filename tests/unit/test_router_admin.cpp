@@ -114,9 +114,52 @@ public:
             lines->ops->list_destroy(lines);
     }
 
-    // A plain walk hands its list back once copies of its last reply, and
-    // what they would show, have had their time.
-    void quiet_passes() { fake_host_fine_tick(highstate_quiet_fine()); }
+    // A plain walk reads the names again once copies of its last reply, and
+    // what they would show, have had their time; then it hands its list back.
+    void quiet_passes()
+    {
+        fake_host_fine_tick(highstate_quiet_fine());
+        answer_names();
+    }
+
+    // The entry reply of router 1 for `slot` of its line-target table, which
+    // holds the line targets of `listed` in the slots their index names.
+    static Bytes entry_reply(const ListObject* listed, uint16_t slot)
+    {
+        Bytes reply = {0, 0, 0xFF, uint8_t(slot >> 8), uint8_t(slot)};
+        for (const ListNode* n = listed != nullptr ? listed->head : nullptr; n != nullptr;
+             n = n->next) {
+            const auto* line = static_cast<const LineTarget*>(n->element);
+            if (line->index != slot)
+                continue;
+            reply.resize(2 + 133, 0);
+            uint32_t host = myutil_get_host_addr(line->host);
+            for (int i = 0; i < 4; ++i)
+                reply[2 + 3 + size_t(i)] = uint8_t(host >> (24 - 8 * i));
+            for (size_t i = 0; line->phone[i] != '\0'; ++i)
+                reply[2 + 7 + i] = uint8_t(line->phone[i]);
+        }
+        return reply;
+    }
+
+    // The walk's end: router 1 answers the reads of its line targets' names
+    // as `listed` (by default the walk's list) says, until the list is back.
+    void answer_names(const ListObject* listed = nullptr)
+    {
+        if (listed == nullptr)
+            listed = lines;
+        const size_t before = got().lists.size();
+        TestDatagram d;
+        while (got().lists.size() == before && r1->receive(&d)) {
+            if (test_frame_code(d.bytes) == T_ACK)
+                continue;
+            ASSERT_EQ(test_frame_code(d.bytes), T_GET_ENTRY_REQUEST);
+            ack(*r1, d);
+            Bytes p = test_frame_payload(d.bytes);
+            ASSERT_EQ(p.at(0), 0xFF);
+            send(*r1, T_GET_ENTRY_REPLY, entry_reply(listed, uint16_t(p.at(1) << 8 | p.at(2))));
+        }
+    }
 
     // Router 1 receives the accounting request, acknowledges it and answers
     // with counters base+1 .. base+7; returns the request's payload.
@@ -166,6 +209,7 @@ TEST_F(RouterAdmin, ReadAndResetReadsEachPositionBeforeItResetsIt)
     EXPECT_EQ(answer_accounting(11), (Bytes{0xFF, 0x00, 0x00}));
     EXPECT_EQ(answer_accounting(20), (Bytes{0x00, 0x00, 0x01}));
     EXPECT_EQ(answer_accounting(20), (Bytes{0xFF, 0x00, 0x01}));
+    answer_names();
     ASSERT_EQ(got().lists.size(), 1u);
     EXPECT_EQ(charge_at(lines, 0), 11u);
     EXPECT_EQ(charge_at(lines, 1), 20u);
@@ -210,6 +254,7 @@ TEST_F(RouterAdmin, AResetReplyBelowThePlainReadIsDoubtful)
     answer_accounting(0);
     answer_accounting(30);
     answer_accounting(31);
+    answer_names();
     ASSERT_EQ(got().lists.size(), 1u);
     EXPECT_EQ(highstate_counters_doubtful(0), 0);
     EXPECT_EQ(highstate_counters_doubtful(1), HIGHSTATE_COUNTERS_AT_LEAST);
@@ -271,11 +316,15 @@ TEST_F(RouterAdmin, AReplyOnlyTheNetworkBroughtTwiceIsFoundByTheReplyAfterIt)
     for (int fine = 0; fine < 40 * UDP_FINE_PER_TICK && got().lists.empty(); ++fine) {
         TestDatagram d;
         while (r1->receive(&d)) {
-            if (test_frame_code(d.bytes) != T_GET_ACCOUNTING_REQUEST)
+            const uint16_t code = test_frame_code(d.bytes);
+            if (code != T_GET_ACCOUNTING_REQUEST && code != T_GET_ENTRY_REQUEST)
                 continue;
             ack(*r1, d);
-            uint8_t position = test_frame_payload(d.bytes).at(2);
-            send(*r1, T_GET_ACCOUNTING_REPLY, accounting_reply(uint8_t(10 * position)));
+            const Bytes p = test_frame_payload(d.bytes);
+            if (code == T_GET_ENTRY_REQUEST)
+                send(*r1, T_GET_ENTRY_REPLY, entry_reply(lines, uint16_t(p.at(1) << 8 | p.at(2))));
+            else
+                send(*r1, T_GET_ACCOUNTING_REPLY, accounting_reply(uint8_t(10 * p.at(2))));
         }
         fake_host_fine_tick(1);
     }
@@ -418,6 +467,7 @@ TEST_F(RouterAdmin, UnnumberedAnswersBeforeTheAcknowledgementAreTakenUnlessTheyM
         send(*r1, T_GET_ACCOUNTING_REPLY, accounting_reply(uint8_t(20 + position)));
     }
     fake_host_fine_tick(highstate_copies_fine());
+    answer_names();
     ASSERT_EQ(got().lists, (std::vector<ListObject*>{lines}));
     EXPECT_EQ(charge_at(lines, 0), 10u);
     EXPECT_EQ(charge_at(lines, 1), 21u);
