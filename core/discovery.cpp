@@ -210,10 +210,13 @@ int highstate_open_listed_router(OpenCallback fn, uint32_t address, const uint8_
     listed = ListedOpen{true, ++highstate.serial, address, {}, fn};
     std::memcpy(listed.hw, hw, sizeof listed.hw);
     highstate.window_left = HIGHSTATE_SCAN_TICKS - 1;
-    lowstate_send(address, SCAN_REQUEST, nullptr, 0, 0, nullptr);
-    // A send that fails is as a request lost: the unit then does not answer.
-    if (listed_asking())
-        start_window(listed_step, 1);
+    if (lowstate_send(address, SCAN_REQUEST, nullptr, 0, 0, nullptr) < 0) {
+        // An address that cannot be asked cannot be opened either: the
+        // open says why.
+        listed = ListedOpen{};
+        return open_router(fn, address);
+    }
+    start_window(listed_step, 1);
     return 1;
 }
 
