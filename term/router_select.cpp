@@ -123,8 +123,7 @@ std::vector<int> ASCIISharingAddress(int i)
 
 std::string ASCIISharedMark(int i)
 {
-    return ASCIISharingAddress(i).empty() ? std::string()
-                                          : ASCIIMsg("  <- same address", "  <- gleiche Adresse");
+    return ASCIISharingAddress(i).empty() ? std::string() : ASCIIText(ASCII_T_SAME_ADDRESS_MARK);
 }
 
 void ASCIIResetSelection()
