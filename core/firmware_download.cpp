@@ -102,13 +102,17 @@ int percent_sent(uint32_t sent, int32_t size)
 
 // ------------------------------------------- is it the router, loaded? ---
 //
-// An answer under the awaited address is no proof: a router that restarted
-// half-way (or on the start command) with its old image answers the scans
-// made while the restart is awaited, and another router may hold the
-// address already. The announcement is taken only from the hardware
-// address loaded, under the address asked for, and then only once the
-// router reports the new version; anything else lets the wait go on, within
-// the time the start command left.
+// An answer under the awaited address is no proof: another router may hold
+// the address already, and the router loaded may have restarted with its
+// old image. The announcement is taken only from the hardware address
+// loaded, under the address asked for, and then only once the router
+// reports the new version; an announcement of another router lets the wait
+// go on, within the time the start command left. The router loaded that
+// reports other settings has restarted without the image (it answers
+// nothing while it loads one, and nothing brings the image back once it has
+// restarted): that is said at once, at the end of the state query, so that
+// an answer of the router loaded beside another router's at the same
+// address still counts.
 
 struct Verification {
     bool active;                     // a download of interface_firmwaredownload runs
@@ -122,6 +126,7 @@ struct Verification {
     uint32_t restart_addr;           // where the start command went
     uint32_t deadline;               // fine clock: the end of the restart's wait
     int queries;                     // state queries asked for this announcement
+    bool other_now;                  // the running query got an answer with other settings
     bool other_firmware;             // the router answered with other settings
     RouterState other;               // ... this answer, the last such one
 };
@@ -181,6 +186,7 @@ void loaded()
 void ask_state()
 {
     ++verify.queries;
+    verify.other_now = false;
     highstate_get_router_states(state_answered);
 }
 
@@ -203,6 +209,11 @@ void state_answered(RouterState* state)
     if (!verify.active || state == nullptr)
         return;
     if (state->status != 0) {
+        // Only answers with other settings came: the image was not taken.
+        if (verify.other_now) {
+            verification_failed(STATUS_FIRMWARE_NOT_TAKEN);
+            return;
+        }
         // The router did not answer: asked again, then taken on its word.
         if (verify.queries < FW_VERIFY_QUERIES)
             ask_state();
@@ -223,8 +234,8 @@ void state_answered(RouterState* state)
         return;
     }
     verify.other_firmware = true;
+    verify.other_now = true;
     verify.other = *state;
-    wait_again();
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 // afterwards, reports the firmware version, the D-channel protocol and the
 // permanent-connection type that were loaded (a router whose answer carries
 // no version, or that does not answer the state query, is taken on its
-// announcement alone). Answers of another router that holds
-// the address, and of the router still running its old firmware, are not
-// taken for the announcement: the wait goes on to its end, and then fails.
+// announcement alone). Answers of another router that holds the address are
+// not taken for the announcement: the wait goes on to its end, and then
+// fails. The router loaded that reports other settings (it restarted with
+// its old image) ends the download at once, with STATUS_FIRMWARE_NOT_TAKEN,
+// at the end of the state query that found it.
 #pragma once
 
 #include "records.h"

@@ -308,6 +308,19 @@ bool accounting_reset_running()
     return reset_reading.lines != nullptr;
 }
 
+std::string accounting_counters_at_risk()
+{
+    CountersShown at_risk = shown;
+    if (reset_reading.lines != nullptr)
+        counters_show(at_risk, text_of_lines_read(reset_reading.lines), reset_reading.router, true);
+    if (!counters_unsaved(at_risk))
+        return std::string();
+    // Away from the window the text names its router even when it is alone.
+    if (at_risk.kept.empty())
+        return added_format(AddedText::CountersNotSaved, at_risk.router.c_str()) + at_risk.current;
+    return counters_text(at_risk);
+}
+
 void cbfunc_accounting(ListObject* lines)
 {
     helpfunc_create_layout(Dialog::AccountingDialog);

@@ -9,6 +9,8 @@
 
 #include <X11/Intrinsic.h>
 
+#include <string>
+
 enum AccountingAction : int {
     ACCOUNTING_ACTION_SAVE = 0,   // File menu "Save" ("AcountingSave")
     ACCOUNTING_ACTION_HELP = 1,   // Help menu "Help"
@@ -33,3 +35,9 @@ bool accounting_counters_unsaved();
 // Whether a read and reset is under way: its counters are not on the window
 // yet, so a save would miss them.
 bool accounting_reset_running();
+
+// The text of the counters that would be lost if the program ended now:
+// those on the window that the router has reset and no save has written,
+// and those a read and reset under way has read so far, as the window would
+// show them; "" when there are none.
+std::string accounting_counters_at_risk();

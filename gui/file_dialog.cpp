@@ -21,6 +21,7 @@
 #include "file_messages.h"
 #include "safe_file.h"
 #include "globals.h"
+#include "locale_text.h"
 #include "list.h"
 #include "message_tables.h"
 #include "myutil.h"
@@ -118,9 +119,12 @@ void save_config(const std::string& file)
 void save_accounting(const std::string& file)
 {
     char* text = XmTextGetString(XmVANTEROWidgets->AccountingText);
-    int error = 0;
-    const int written = file_save_accounting(file.c_str(), text != nullptr ? text : "", &error);
+    // The window's text is ISO 8859-1, as its font; the file is read under
+    // the user's locale.
+    const std::string saved = text_for_locale(text != nullptr ? text : "");
     XtFree(text);
+    int error = 0;
+    const int written = file_save_accounting(file.c_str(), saved.c_str(), &error);
     if (written == 0)
         error_box(file_write_failure_text(error).c_str());
     else

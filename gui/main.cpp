@@ -9,6 +9,7 @@ int main(int argc, char** argv)
 {
     uint32_t broadcast = startup_host_config();
     startup_toolkit(&argc, argv);
+    startup_watch_ending();
     if (startup_back_end(broadcast))
         startup_first_scan();
     XtAppMainLoop(app_context);

@@ -48,6 +48,7 @@ namespace {
 constexpr int QUESTION_X = 703;  // where the program puts "QuestionDialog"
 constexpr int QUESTION_Y = 504;
 constexpr int ANSWER_WIDTH = 80;
+constexpr int ANSWER_GAP = 15;  // pixels between the question and its answers
 constexpr int MESSAGE_MARGIN =
     15;  // pixels between the question and the right edge, as at the left
 
@@ -83,12 +84,15 @@ QuestionWidgets question_children(Widget form, const QuestionNames& names)
     XtVaSetValues(icon, XmNlabelPixmap, BitmapFileToPixmap(icon, "question32x32"), nullptr);
 
     QuestionWidgets w;
+    w.yes = answer_button(form, names.yes, names.yes_action);
+    // The question stands above its answers: a long one makes the box
+    // taller instead of running into them.
     w.message = XtVaCreateManagedWidget(
         names.message, xmLabelWidgetClass, form, XmNalignment, XmALIGNMENT_BEGINNING,
         XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, icon, XmNleftOffset, 15,
         XmNrightAttachment, XmATTACH_FORM, XmNrightOffset, MESSAGE_MARGIN, XmNtopAttachment,
-        XmATTACH_FORM, XmNtopOffset, names.message_top, nullptr);
-    w.yes = answer_button(form, names.yes, names.yes_action);
+        XmATTACH_FORM, XmNtopOffset, names.message_top, XmNbottomAttachment, XmATTACH_WIDGET,
+        XmNbottomWidget, w.yes, XmNbottomOffset, ANSWER_GAP, nullptr);
     XtVaSetValues(w.yes, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 10, nullptr);
     w.no = answer_button(form, names.no, names.no_action);
     XtVaSetValues(w.no, XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 90,
@@ -106,22 +110,39 @@ void question_raised(Widget, XtPointer, XtPointer)
 // asks it after it asked about a download.
 XmString subnet_question = nullptr;
 
-// The room the screen leaves a question's lines where the resources place
-// it: the icon's column, the margins and a window manager's frame aside.
+// The room the screen leaves a question's lines: the icon's column, the
+// margins and a window manager's frame aside.
 constexpr int QUESTION_FRAME_ROOM = 100;  // pixels beside the message
 constexpr int QUESTION_MIN_ROOM = 300;    // pixels, however narrow the screen
+// Where the resources place the question is near the right edge of a small
+// screen: a question with many lines is not squeezed into the room left
+// there, but gets this much and moves left as far as it must.
+constexpr int QUESTION_WIDE_ROOM = 560;  // pixels for the lines of a long question
+constexpr int SCREEN_MARGIN = 10;        // pixels kept from the screen's edges
+
+// The place the resources give "Question2Dialog", taken when it is first
+// raised; each question starts from it again.
+bool question2_placed = false;
+Position question2_x = 0, question2_y = 0;
+
+int screen_room(Widget form)
+{
+    const int room = WidthOfScreen(XtScreen(form)) - QUESTION_FRAME_ROOM;
+    return room > QUESTION_MIN_ROOM ? room : QUESTION_MIN_ROOM;
+}
 
 int message_room(Widget form)
 {
-    Position x = 0;
-    XtVaGetValues(form, XmNx, &x, nullptr);
-    const int room = WidthOfScreen(XtScreen(form)) - (x > 0 ? x : 0) - QUESTION_FRAME_ROOM;
-    return room > QUESTION_MIN_ROOM ? room : QUESTION_MIN_ROOM;
+    const int here =
+        WidthOfScreen(XtScreen(form)) - (question2_x > 0 ? question2_x : 0) - QUESTION_FRAME_ROOM;
+    const int wide = here > QUESTION_WIDE_ROOM ? here : QUESTION_WIDE_ROOM;
+    const int all = screen_room(form);
+    return wide < all ? wide : all;
 }
 
 // The download's question names each line target it leaves out with all
 // its protocol parameters: a line long enough to carry the dialog off the
-// screen is broken, so that the question stands wholly where it belongs.
+// screen is broken, so that the question stands wholly on the screen.
 std::string fitted(Widget label, const std::string& text)
 {
     XmFontList fonts = nullptr;
@@ -134,14 +155,40 @@ std::string fitted(Widget label, const std::string& text)
     });
 }
 
+// From the resources' place, as far left and up as the box must go to stand
+// whole on the screen.
+void place_question2(Widget form)
+{
+    XtWidgetGeometry wanted{};
+    XtQueryGeometry(form, nullptr, &wanted);
+    Dimension width = 0, height = 0;
+    XtVaGetValues(form, XmNwidth, &width, XmNheight, &height, nullptr);
+    const int w = wanted.width > width ? wanted.width : width;
+    const int h = wanted.height > height ? wanted.height : height;
+    Screen* screen = XtScreen(form);
+    int x = question2_x, y = question2_y;
+    if (x + w + SCREEN_MARGIN > WidthOfScreen(screen))
+        x = WidthOfScreen(screen) - w - SCREEN_MARGIN;
+    if (y + h + SCREEN_MARGIN > HeightOfScreen(screen))
+        y = HeightOfScreen(screen) - h - SCREEN_MARGIN;
+    XtVaSetValues(form, XmNx, static_cast<Position>(x > 0 ? x : 0), XmNy,
+                  static_cast<Position>(y > 0 ? y : 0), nullptr);
+}
+
 void question2_raised(Widget, XtPointer, XtPointer)
 {
     Widget message = XmVANTEROWidgets->Question2DialogMessage;
+    if (!question2_placed) {
+        XtVaGetValues(XmVANTEROWidgets->Question2Dialog, XmNx, &question2_x, XmNy, &question2_y,
+                      nullptr);
+        question2_placed = true;
+    }
     const std::string text = rconfig_question2_text();
     if (!text.empty())
         helpfunc_set_label(message, fitted(message, text).c_str());
     else if (subnet_question != nullptr)
         XtVaSetValues(message, XmNlabelString, subnet_question, nullptr);
+    place_question2(XmVANTEROWidgets->Question2Dialog);
 }
 
 }  // namespace

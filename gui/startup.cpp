@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <string>
 
+#include "accounting_window.h"
 #include "defaults_file.h"
 #include "dialog_entry_points.h"
 #include "dialog_registry.h"
 #include "display_services.h"
 #include "display_texts.h"
+#include "ending.h"
 #include "fallback_resources.h"
 #include "file_messages.h"
 #include "globals.h"
@@ -66,6 +68,11 @@ void startup_toolkit(int* argc, char** argv)
     XmVANTEROWidgets = helpfunc_min_layout(XmVANTERO);
     startup_choose_language();
     helpfunc_main_state(MainState::IDLE);
+}
+
+void startup_watch_ending()
+{
+    ending_watch(app_context, XtDisplay(XmVANTERO), EndingHooks{accounting_counters_at_risk});
 }
 
 void startup_choose_language()

@@ -28,6 +28,11 @@ void startup_toolkit(int* argc, char** argv);
 // the resources give it, reads "Anmelden".
 void startup_choose_language();
 
+// The program ended from outside (a signal, the display lost) closes the
+// router and keeps the reset counters not saved (ending.h). The program
+// only: a test process keeps its own handlers.
+void startup_watch_ending();
+
 // Steps 14 and 15: reads the protocol definitions and starts the back end.
 // Returns 1 when it runs; else the window shows why, every button
 // insensitive, and 0.

@@ -123,6 +123,10 @@ std::string ASCIIErrorMessage(int code)
                         "Fehler: Zur Zeit koennen keine Daten gesendet werden\n");
     case HIGHSTATE_UNKNOWN_CODE:
         return ASCIIText(ASCII_T_OUTSIDE_PROTOCOL);
+    case HIGHSTATE_CHANGE_UNANSWERED:
+        return ASCIIText(ASCII_T_CHANGE_UNANSWERED);
+    case HIGHSTATE_PASSWORD_UNANSWERED:
+        return ASCIIText(ASCII_T_PASSWORD_UNANSWERED);
     case -1:
         return ASCIIText(ASCII_T_CANNOT_REACH);
     default:

@@ -349,6 +349,21 @@ constexpr ASCIITwin ASCII_T_CHANGE_MAYBE_TAKEN = {
     "The router may or may not have taken the %s\n",
     "Der Router hat %s moeglicherweise uebernommen, moeglicherweise nicht\n",
 };
+// A change the router acknowledged and never answered (it may have
+// restarted before its reply left).
+constexpr ASCIITwin ASCII_T_CHANGE_UNANSWERED = {
+    "Error: the router acknowledged the change but never answered; it may or may not have "
+    "taken it\n",
+    "Fehler: der Router hat die Aenderung quittiert, aber nie beantwortet; er hat sie "
+    "moeglicherweise uebernommen, moeglicherweise nicht\n",
+};
+constexpr ASCIITwin ASCII_T_PASSWORD_UNANSWERED = {
+    "Error: the router acknowledged the password change but never answered; it may or may not "
+    "have taken it, and the old password may no longer open the router\n",
+    "Fehler: der Router hat die Passwortaenderung quittiert, aber nie beantwortet; er hat sie "
+    "moeglicherweise uebernommen, moeglicherweise nicht, und das alte Passwort oeffnet ihn "
+    "moeglicherweise nicht mehr\n",
+};
 constexpr ASCIITwin ASCII_T_SETTINGS_CHANGE = {
     "new settings (name, net mask, phone number)",
     "die neuen Einstellungen (Name, Netzmaske, Telefonnummer)",

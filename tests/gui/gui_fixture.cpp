@@ -22,6 +22,7 @@
 #include "temp_dir.h"
 #include "toolkit.h"
 #include "widget_table.h"
+#include "x_display.h"
 
 namespace {
 
@@ -33,7 +34,8 @@ struct GuiProcess {
     std::unique_ptr<TestNetwork> net;
     bool back_end = false;
     int x_errors = 0;
-    int tests = 0;  // tests set up in this process
+    int tests = 0;                           // tests set up in this process
+    std::unique_ptr<XvfbServer> own_server;  // the screen of start_on_screen
 };
 
 GuiProcess& process()
@@ -272,6 +274,22 @@ bool GuiTest::start_in_german(bool german)
         setenv("XENVIRONMENT", QORVEL_SOURCE_DIR "/data/XmQORVEL.de", 1);
     p.german = german;
     return true;
+}
+
+bool GuiTest::start_on_screen(int width, int height)
+{
+    GuiProcess& p = process();
+    if (!p.toolkit && !p.own_server) {
+        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+        p.own_server = std::make_unique<XvfbServer>(screen);
+        if (!p.own_server->ok())
+            return false;
+        setenv("DISPLAY", p.own_server->display().c_str(), 1);
+    }
+    if (!p.toolkit)
+        return p.own_server != nullptr;
+    Screen* s = XtScreen(XmVANTERO);
+    return WidthOfScreen(s) == width && HeightOfScreen(s) == height;
 }
 
 bool GuiTest::first_test_of_process()

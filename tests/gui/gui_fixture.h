@@ -65,6 +65,11 @@ protected:
     // built-in English resources. False when it already runs in the other
     // language (a test binary run whole; ctest runs each test alone).
     static bool start_in_german(bool german);
+    // Called before SetUp: the toolkit of this process starts on an X server
+    // of its own whose screen is `width` x `height` (a small screen a user
+    // may have). False when it already runs on another screen (a test
+    // binary run whole; ctest runs each test alone).
+    static bool start_on_screen(int width, int height);
 
     // router-peer serving `routers` in router namespace `ns` (1 or 2).
     PeerProcess* start_peer(int ns, const std::vector<SimRouter>& routers);

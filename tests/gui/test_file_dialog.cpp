@@ -458,6 +458,43 @@ TEST_F(FileDialogTest, AccountingSaveWritesTheTextShown)
     EXPECT_EQ(read(dir_->file("gw1.acc")), text);
 }
 
+// The German text is ISO 8859-1 on the window; the file is for people, who
+// read it under their locale: under a UTF-8 locale it is written in UTF-8
+// (it was written in ISO 8859-1, "Gespr\344che" garbled), under the C locale
+// as it stands.
+TEST_F(FileDialogTest, AccountingTextIsSavedInTheEncodingOfTheLocale)
+{
+    helpfunc_create_layout(Dialog::AccountingDialog);
+    const char* before = std::getenv("LC_ALL");
+    const std::string kept = before != nullptr ? before : "";
+    const char shown[] =
+        "Gespr\344che     ankommend:          3\nGeb\374hren   :          5 Einheiten\n";
+    struct Case {
+        const char* locale;
+        const char* saved;
+    } cases[] = {
+        {"C.UTF-8",
+         "Gespr\303\244che     ankommend:          3\nGeb\303\274hren   :          5 Einheiten\n"},
+        {"C", shown},
+        {"POSIX", shown},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        setenv("LC_ALL", c.locale, 1);
+        XmTextSetString(t()->AccountingText, const_cast<char*>(shown));
+        helpfunc_popup_file_dialog(FILE_SAVE_ACCOUNTING);
+        ok(dir_->file("gw1.acc"));
+        EXPECT_FALSE(is_managed("*ErrorDialog")) << error_text();
+        EXPECT_EQ(read(dir_->file("gw1.acc")), c.saved);
+        // The window keeps the text as the fonts take it.
+        EXPECT_EQ(text_of(t()->AccountingText), shown);
+    }
+    if (before != nullptr)
+        setenv("LC_ALL", kept.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+}
+
 // A failure of the router drops the tables while the dialog is up: its OK
 // then neither loads into nor saves from tables that are gone.
 TEST_F(FileDialogTest, OkAfterTheTablesWereDroppedDoesNothing)

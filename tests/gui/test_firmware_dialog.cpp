@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include "router_settings_fixture.h"
+#include "whole_dialog.h"
 
 namespace {
 
@@ -314,11 +315,13 @@ TEST_F(DownloadTest, DownloadFailingAfterTheResetSaysTheRouterIsWithoutConfigura
 
 // The router takes the whole image, then restarts with the one it ran
 // before: no success, and the message says what it answered at its
-// address, never that it is without configuration.
-TEST_F(DownloadTest, RouterBackWithItsOldImageIsSaidAsItAnswered)
+// address, never that it is without configuration. It is said once the
+// router has announced itself and answered the question for its version
+// (a state query's three ticks), not at the end of the restart's time
+// (the program went on sending the start command for 76 s).
+TEST_F(DownloadTest, RouterBackWithItsOldImageIsSaidWhenItAnnouncesItself)
 {
-    // The wait for the router loaded runs to the start command's time-out.
-    constexpr int NOT_TAKEN_WAIT_MS = 150000;
+    constexpr int SAID_WITHIN_MS = 6000;  // the state query's three ticks, and one to spare
     EmergencyFileLock lock;
     SimRouter r = held_router();
     r.knobs = {"restart-old-image yes"};
@@ -328,7 +331,8 @@ TEST_F(DownloadTest, RouterBackWithItsOldImageIsSaidAsItAnswered)
     press(RCONFIG_ACTION_OK);
     ASSERT_TRUE(event_seen(peer, "restarted with its old image", DOWNLOAD_WAIT_MS))
         << peer->log_text();
-    ASSERT_TRUE(pump_until([] { return error_shown(); }, NOT_TAKEN_WAIT_MS)) << peer->log_text();
+    ASSERT_TRUE(pump_until([] { return error_shown(); }, SAID_WITHIN_MS)) << peer->log_text();
+    EXPECT_FALSE(is_managed("*ScanDialog")) << "the notice is gone with the message";
     EXPECT_EQ(error_text(),
               "Error During Firmwaredownload:\nThe Router Came Back With Its Old Firmware;\n"
               "The New Firmware Was Not Loaded\n"
@@ -538,6 +542,51 @@ TEST_F(DownloadTest, QuestionOfALineTargetLeftOutStandsWhollyOnTheScreen)
                               "Start The Firmwaredownload All The Same?"),
               std::string::npos)
         << question();
+    // Its last line stood on the tops of Yes and No.
+    expect_dialog_whole(form, "the question");
+    answer(QUESTION_ACTION_SUBNET_NO);
+}
+
+// The same question on a screen of 1024 x 768, in both languages, naming
+// three line targets: the text covered Yes and hid No, the box 382 x 155.
+class SmallScreenDownloadTest : public DownloadTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        if (!start_on_screen(1024, 768))
+            GTEST_SKIP() << "the toolkit of this process runs on another screen";
+        if (!start_in_german(GetParam()))
+            GTEST_SKIP() << "the toolkit of this process runs in the other language";
+        DownloadTest::SetUp();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Languages, SmallScreenDownloadTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "German" : "English";
+                         });
+
+TEST_P(SmallScreenDownloadTest, QuestionOfLineTargetsLeftOutStandsWhole)
+{
+    EmergencyFileLock lock;
+    SimRouter r = held_router();
+    for (int i = 1; i <= 3; ++i) {
+        SimLine odd = known_line(i, "10.100.200." + std::to_string(220 + i), "0301234567890");
+        odd.blocksize = 1000 + i;  // no definition has it
+        r.lines.push_back(odd);
+    }
+    PeerProcess* peer = settings_of(r);
+    ASSERT_NE(peer, nullptr);
+    type(w()->RVersionText, "3.00");
+    press(RCONFIG_ACTION_OK);
+    ASSERT_TRUE(is_managed("*Question2Dialog"));
+    Widget form = XmVANTEROWidgets->Question2Dialog;
+    ASSERT_TRUE(pump_until([&] { return XtIsRealized(XtParent(form)); }));
+    pump();
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_NE(question().find("10.100.200." + std::to_string(220 + i)), std::string::npos)
+            << question();
+    expect_dialog_whole(form, "the question");
     answer(QUESTION_ACTION_SUBNET_NO);
 }
 

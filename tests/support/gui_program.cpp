@@ -91,6 +91,13 @@ bool GuiProgramTest::shot(const std::string& what)
                           test->name() + "-" + what + ".png");
 }
 
+void GuiProgramTest::lose_display()
+{
+    x_.reset();
+    if (server_)
+        server_->kill_now();
+}
+
 SimLine gui_x75_line(int index, const std::string& host, const std::string& phone)
 {
     SimLine l = sim_line(index, host, phone);

@@ -72,6 +72,10 @@ protected:
     // directory's test artifacts.
     bool shot(const std::string& what);
 
+    // The X server killed under the program: its display is lost. The
+    // test's own connection is closed first; x() is gone afterwards.
+    void lose_display();
+
     pid_t program_ = -1;
 
 private:

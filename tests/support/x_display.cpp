@@ -1,5 +1,7 @@
 #include "x_display.h"
 
+#include "test_network.h"
+
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -42,15 +44,19 @@ int ignore_errors(Display*, XErrorEvent*)
 
 }  // namespace
 
-XvfbServer::XvfbServer()
+XvfbServer::XvfbServer() : XvfbServer("1280x1024x24") {}
+
+XvfbServer::XvfbServer(const std::string& screen)
 {
     int fds[2];
     if (pipe(fds) != 0) {
         error_ = "pipe failed";
         return;
     }
+    const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ == 0) {
+        test_child_dies_with(parent);
         // The server writes its display number to descriptor 3.
         close(fds[0]);
         if (fds[1] != 3) {
@@ -64,7 +70,7 @@ XvfbServer::XvfbServer()
         }
         // -noreset: a server that resets when its last client goes drops a
         // client that connects meanwhile.
-        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten",
+        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten",
                "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -94,6 +100,16 @@ XvfbServer::XvfbServer()
         return;
     }
     display_ = ":" + number;
+}
+
+void XvfbServer::kill_now()
+{
+    if (pid_ <= 0)
+        return;
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
 }
 
 XvfbServer::~XvfbServer()
@@ -402,6 +418,13 @@ bool XSession::close_window(unsigned long window)
     Status sent = XSendEvent(display_, window, False, NoEventMask, &event);
     sync();
     return sent != 0;
+}
+
+bool XSession::destroy_window(unsigned long window)
+{
+    XDestroyWindow(display_, window);
+    sync();
+    return true;
 }
 
 bool XSession::screenshot(const std::string& path)

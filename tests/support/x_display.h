@@ -32,6 +32,7 @@ constexpr int X_WAIT_MS = 8000;       // default wait for a window
 class XvfbServer {
 public:
     XvfbServer();  // starts "Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset"
+    explicit XvfbServer(const std::string& screen);  // the same with another screen ("1024x768x24")
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
@@ -39,6 +40,9 @@ public:
     bool ok() const { return !display_.empty(); }
     const std::string& error() const { return error_; }
     const std::string& display() const { return display_; }  // ":N"
+    // Kills the server at once (SIGKILL) and waits for it: every client
+    // loses its display.
+    void kill_now();
 
 private:
     pid_t pid_ = -1;
@@ -111,6 +115,9 @@ public:
 
     // The window manager's close: WM_PROTOCOLS / WM_DELETE_WINDOW sent to it.
     bool close_window(unsigned long window);
+    // Destroys another client's window from outside (XDestroyWindow), as
+    // xkill -id or a window manager gone wrong would.
+    bool destroy_window(unsigned long window);
 
     // The whole screen as a PNG (through xwd and convert); false when it
     // could not be written.

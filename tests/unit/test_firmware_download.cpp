@@ -21,6 +21,7 @@ namespace {
 constexpr uint16_t T_FW_DOWNLOAD_REQUEST = 0x0001;
 constexpr uint16_t T_FW_DATA = 0x0002;
 constexpr uint16_t T_FW_START = 0x0003;
+constexpr int STATE_QUERY_TICKS = 3;  // a state query's end marker comes on its third tick
 constexpr uint16_t T_RESET_REQUEST = 0x0004;
 
 const uint8_t kHw1[6] = {0x00, 0xA0, 0xF9, 0x01, 0x02, 0x03};
@@ -630,8 +631,12 @@ public:
 
 // What comes back under the address after the start command, and how the
 // download ends: only the router loaded, reporting the version loaded (or
-// no version at all), ends it; anything else lets the wait go on, and the
-// wait ends as a failed download at the restart's time-out, as before.
+// no version at all), ends it. The router loaded reporting other settings
+// has restarted with its old image: that ends the download at once, at the
+// end of the state query (an answer of the loaded image in the same query,
+// from another router at the address, still wins). Only another router's
+// announcements let the wait go on, and the wait ends as a failed download
+// at the restart's time-out, as before.
 TEST_F(FirmwareTaken, OnlyTheRouterLoadedRunningTheNewImageEndsTheDownload)
 {
     enum Step {
@@ -641,7 +646,9 @@ TEST_F(FirmwareTaken, OnlyTheRouterLoadedRunningTheNewImageEndsTheDownload)
         OLD_PERMANENT,  // the version loaded, but another permanent connection
         SHORT_STATE,
         NO_STATE,
-        NEW_FIRMWARE
+        NEW_FIRMWARE,
+        OLD_THEN_NEW,  // two answers at the address to one query
+        NEW_THEN_OLD,
     };
     struct Case {
         const char* name;
@@ -651,19 +658,16 @@ TEST_F(FirmwareTaken, OnlyTheRouterLoadedRunningTheNewImageEndsTheDownload)
         {"the router loaded, new version", {NEW_FIRMWARE}, 0},
         {"the router loaded, no version in its answer", {SHORT_STATE}, 0},
         {"the router loaded, no answer to the state query", {NO_STATE}, 0},
-        {"old firmware answers, then the restart", {OLD_FIRMWARE, OLD_FIRMWARE, NEW_FIRMWARE}, 0},
         {"another router holds the address, then the restart", {OTHER_ROUTER, NEW_FIRMWARE}, 0},
-        {"old firmware answers until the time-out",
-         {OLD_FIRMWARE, OLD_FIRMWARE, OLD_FIRMWARE},
+        {"the old and the new version answer one query", {OLD_THEN_NEW}, 0},
+        {"the new and the old version answer one query", {NEW_THEN_OLD}, 0},
+        {"old firmware", {OLD_FIRMWARE}, STATUS_FIRMWARE_NOT_TAKEN},
+        {"another router holds the address, then old firmware",
+         {OTHER_ROUTER, OLD_FIRMWARE},
          STATUS_FIRMWARE_NOT_TAKEN},
         {"only another router answers", {OTHER_ROUTER, OTHER_ROUTER}, STATUS_FIRMWARE_FAILED},
-        {"the old D-channel protocol until the time-out",
-         {OLD_PROTOCOL, OLD_PROTOCOL},
-         STATUS_FIRMWARE_NOT_TAKEN},
-        {"the old permanent connection until the time-out",
-         {OLD_PERMANENT},
-         STATUS_FIRMWARE_NOT_TAKEN},
-        {"the old D-channel protocol, then the restart", {OLD_PROTOCOL, NEW_FIRMWARE}, 0},
+        {"the old D-channel protocol", {OLD_PROTOCOL}, STATUS_FIRMWARE_NOT_TAKEN},
+        {"the old permanent connection", {OLD_PERMANENT}, STATUS_FIRMWARE_NOT_TAKEN},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -697,6 +701,15 @@ TEST_F(FirmwareTaken, OnlyTheRouterLoadedRunningTheNewImageEndsTheDownload)
             case NEW_FIRMWARE:
                 send(*r1, T_STATE_REPLY, state_reply("2.05"));
                 break;
+            case OLD_THEN_NEW:
+                send(*r1, T_STATE_REPLY, state_reply("1.00"));
+                EXPECT_TRUE(errors().empty()) << "not before the query's end";
+                send(*r1, T_STATE_REPLY, state_reply("2.05"));
+                break;
+            case NEW_THEN_OLD:
+                send(*r1, T_STATE_REPLY, state_reply("2.05"));
+                send(*r1, T_STATE_REPLY, state_reply("1.00"));
+                break;
             case SHORT_STATE:
                 send(*r1, T_STATE_REPLY, state_reply(nullptr));
                 break;
@@ -719,10 +732,17 @@ TEST_F(FirmwareTaken, OnlyTheRouterLoadedRunningTheNewImageEndsTheDownload)
             EXPECT_EQ(seen().scans.size(), 1u);
             continue;
         }
-        // The wait ends when the start command's own time-out would have.
-        fake_host_tick(80 - ticks);
-        EXPECT_TRUE(errors().empty());
-        fake_host_tick(1);
+        if (c.error == STATUS_FIRMWARE_NOT_TAKEN) {
+            // Said with the state query's end, not at the restart's time-out.
+            fake_host_tick(STATE_QUERY_TICKS - 1);
+            EXPECT_TRUE(errors().empty());
+            fake_host_tick(1);
+        } else {
+            // The wait ends when the start command's own time-out would have.
+            fake_host_tick(80 - ticks);
+            EXPECT_TRUE(errors().empty());
+            fake_host_tick(1);
+        }
         EXPECT_EQ(errors(), (std::vector<int>{c.error}));
         // What the router answered is kept for the message.
         RouterState other{};
@@ -733,6 +753,9 @@ TEST_F(FirmwareTaken, OnlyTheRouterLoadedRunningTheNewImageEndsTheDownload)
             EXPECT_STREQ(other.firmware, last == OLD_FIRMWARE ? "1.00" : "2.05");
             EXPECT_EQ(other.isdn_mode, last == OLD_PROTOCOL ? 0 : 1);
             EXPECT_EQ(other.line_type, last == OLD_PERMANENT ? 2 : 0);
+            // No start command follows the answer.
+            for (const TestDatagram& d : r1->drain())
+                EXPECT_NE(test_frame_code(d.bytes), T_FW_START);
         }
         EXPECT_TRUE(seen().scans.empty());
         EXPECT_EQ(highstate_get_state(), HIGHSTATE_IDLE);
@@ -741,9 +764,9 @@ TEST_F(FirmwareTaken, OnlyTheRouterLoadedRunningTheNewImageEndsTheDownload)
     }
 }
 
-// Answers of the old firmware go on after the restart's time has run out
-// while a state query is under way: the download fails at once then.
-TEST_F(FirmwareTaken, OldFirmwareAtTheEndOfTheWaitFailsAtOnce)
+// The old firmware answers after the restart's time has run out, while a
+// state query is under way: the download fails with the query's end.
+TEST_F(FirmwareTaken, OldFirmwareAtTheEndOfTheWaitFailsWithTheQuery)
 {
     load_to_start();
     fake_host_tick(80);
@@ -753,6 +776,7 @@ TEST_F(FirmwareTaken, OldFirmwareAtTheEndOfTheWaitFailsAtOnce)
     fake_host_tick(1);
     EXPECT_TRUE(errors().empty());
     send(*r1, T_STATE_REPLY, state_reply("1.00"));
+    fake_host_tick(STATE_QUERY_TICKS - 1);
     EXPECT_EQ(errors(), (std::vector<int>{STATUS_FIRMWARE_NOT_TAKEN}));
     EXPECT_TRUE(seen().scans.empty());
     EXPECT_EQ(highstate_get_state(), HIGHSTATE_IDLE);
