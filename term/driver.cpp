@@ -9,6 +9,7 @@
 #include "command_line.h"
 #include "config_file.h"
 #include "globals.h"
+#include "notices.h"
 #include "highstate.h"
 #include "host_services.h"
 #include "myutil.h"

@@ -8,7 +8,7 @@
 
 #include "config_file.h"
 #include "globals.h"
-#include "host_services.h"
+#include "notices.h"
 #include "out_channel.h"
 #include "printable.h"
 #include "safe_file.h"

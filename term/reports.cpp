@@ -15,7 +15,7 @@
 #include "list.h"
 #include "myutil.h"
 #include "printable.h"
-#include "router_select.h"
+#include "router_table.h"
 #include "progress.h"
 #include "report_stream.h"
 #include "screen_line.h"
@@ -319,7 +319,8 @@ void ASCIIStartAccounting()
             if (node->element != nullptr)
                 static_cast<LineTarget*>(node->element)->counters = NOT_READ;
     walk_running = true;
-    ASCIIBeginWork(ASCIIReset ? ASCIIWork::RESETTING_COUNTERS : ASCIIWork::READING_COUNTERS);
+    ASCIIBeginWork(ASCIIReset ? ASCIIWork::RESETTING_COUNTERS : ASCIIWork::READING_COUNTERS,
+                   ASCIIAccountingProgress);
     if (ASCIIReset)
         highstate_get_acc_reset(ASCIIAccountingCB, main_line_list);
     else

@@ -9,6 +9,7 @@
 
 #include "callbacks.h"
 #include "router_select.h"
+#include "router_table.h"
 #include "capture.h"
 #include "globals.h"
 #include "myutil.h"
