@@ -887,209 +887,211 @@ TEST_F(RouterKnobs, ADeletedLineTargetLeavesAnEmptySlot)
     ASSERT_EQ(replies.size(), 1u);
     WireReader reply{replies[0].datagram.data() + 4, replies[0].datagram.size() - 4};
     EXPECT_EQ(reply.u32(4), 11u);
-    // ------------------------------------- restarts, replaced units, late acks ---
+}
 
-    // Each kind of change: the router makes it and acknowledges it, then
-    // restarts before its reply leaves. The station no longer holds it, so the
-    // same request again is acknowledged and not answered; the knob fires once.
-    TEST_F(RouterKnobs, ARestartBeforeTheReplyKeepsTheChangeAndLosesTheReply)
-    {
-        WireWriter route;
-        route.u8(PEER_TABLE_ROUTES).u16(3).u32(0xFFFF0000).u32(0x0A040000).u32(0x0A4D0001);
-        uint8_t fresh[WIRE_PASSWORD_LEN] = {'n', 'e', 'u'}, current[WIRE_PASSWORD_LEN] = {};
-        uint8_t fresh_s[WIRE_PASSWORD_LEN], current_s[WIRE_PASSWORD_LEN];
-        wire_scramble(fresh_s, fresh, 77);
-        wire_scramble(current_s, current, 77);
-        WireWriter password;
-        password.u16(77).u8(0).raw(fresh_s, WIRE_PASSWORD_LEN).raw(current_s, WIRE_PASSWORD_LEN);
-        WireWriter data;
-        data.u32(ROUTER).u32(0xFFFF0000).text("4711", PEER_PHONE_LEN).u8(0);
-        struct Case {
-            const char* kind;
-            uint16_t request, reply;
-            Bytes payload;
-            std::function<bool(const PeerRouter&)> changed;
-        };
-        const Case cases[] = {
-            {"put", MSG_PUT_ENTRY_REQUEST, MSG_PUT_ENTRY_REPLY, route.bytes,
-             [](const PeerRouter& r) { return r.routes.size() > 3 && r.routes[3].used; }},
-            {"delete",
-             MSG_PUT_ENTRY_REQUEST,
-             MSG_PUT_ENTRY_REPLY,
-             {PEER_TABLE_LINES, 0, 1},
-             [](const PeerRouter& r) { return r.lines.size() < 2 || !r.lines[1].used; }},
-            {"set-password", MSG_SET_PASSWORD_REQUEST, MSG_SET_PASSWORD_REPLY, password.bytes,
-             [](const PeerRouter& r) { return r.password == "neu"; }},
-            {"router-data", MSG_PUT_ROUTER_DATA_REQUEST, MSG_PUT_ROUTER_DATA_REPLY, data.bytes,
-             [](const PeerRouter& r) { return r.netmask == 0xFFFF0000 && r.phone == "4711"; }},
-        };
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.kind);
-            host = VirtualHost();
-            // Another kind's knob leaves this kind alone.
-            start({std::string("restart-before-reply ") +
-                   (std::string(c.kind) == "put" ? "delete" : "put")});
-            open();
-            deliver(c.request, 2, c.payload);
-            host.advance(10);
-            ASSERT_EQ(of_code(c.reply).size(), 1u);
-            host = VirtualHost();
-            start({std::string("restart-before-reply ") + c.kind});
-            open();
-            deliver(c.request, 2, c.payload);
-            host.advance(10);
-            EXPECT_EQ(acks_of(2).size(), 1u);
-            EXPECT_TRUE(of_code(c.reply).empty());
-            EXPECT_TRUE(c.changed(router));
-            EXPECT_EQ(router.session, SESSION_NONE);
-            EXPECT_EQ(router.holder, 0u);
-            EXPECT_EQ(host.events_starting("restarted before its reply"), 1);
-            deliver(c.request, 3, c.payload);
-            host.advance(10);
-            EXPECT_EQ(acks_of(3).size(), 1u);
-            EXPECT_TRUE(of_code(c.reply).empty());
-            // Opened again, the router answers as before.
-            deliver(MSG_OPEN_REQUEST, 4);
-            host.advance(10);
-            if (router.session == SESSION_PASSWORD) {
-                const Sent asked = of_code(MSG_PASSWORD_REQUEST).back();
-                WireReader w{asked.datagram.data(), asked.datagram.size()};
-                deliver(MSG_PASSWORD_REPLY, 6, password_answer(w.u16(2), "neu", w.u16(4)));
-                host.advance(10);
-            }
-            ASSERT_EQ(router.session, SESSION_OPEN);
-            deliver(c.request, 5, c.payload);
-            host.advance(10);
-            EXPECT_EQ(of_code(c.reply).size(), 1u);
-        }
-    }
+// ------------------------------------- restarts, replaced units, late acks ---
 
-    // A unit replaced at the router's address: the first N scan requests are
-    // answered with the old hardware address, every later one with the new.
-    TEST_F(RouterKnobs, AReplacedUnitAnswersScansWithItsOwnHardwareAddress)
-    {
-        start({"hw-change-after 2 00:a0:f9:00:00:99"});
-        for (int i = 0; i < 4; ++i)
-            deliver(MSG_SCAN_REQUEST, 0);
-        host.advance(10);
-        std::vector<Sent> answers = of_code(MSG_SCAN_REPLY);
-        ASSERT_EQ(answers.size(), 4u);
-        const uint8_t old_hw[6] = {0x00, 0xa0, 0xf9, 0x00, 0x00, 0x01};
-        const uint8_t new_hw[6] = {0x00, 0xa0, 0xf9, 0x00, 0x00, 0x99};
-        for (size_t i = 0; i < answers.size(); ++i) {
-            const Bytes p = answers[i].payload();
-            EXPECT_TRUE(std::equal(p.begin() + 2, p.begin() + 8, i < 2 ? old_hw : new_hw)) << i;
-            EXPECT_EQ(WireReader({p.data(), p.size()}).u32(8), ROUTER) << i;
-        }
-    }
-
-    // Every acknowledgement comes a second time, that much later; the request
-    // is handled once.
-    TEST_F(RouterKnobs, AnAcknowledgementComesAgainLate)
-    {
-        start({"ack-again 65000", "ack-late 20"});
+// Each kind of change: the router makes it and acknowledges it, then
+// restarts before its reply leaves. The station no longer holds it, so the
+// same request again is acknowledged and not answered; the knob fires once.
+TEST_F(RouterKnobs, ARestartBeforeTheReplyKeepsTheChangeAndLosesTheReply)
+{
+    WireWriter route;
+    route.u8(PEER_TABLE_ROUTES).u16(3).u32(0xFFFF0000).u32(0x0A040000).u32(0x0A4D0001);
+    uint8_t fresh[WIRE_PASSWORD_LEN] = {'n', 'e', 'u'}, current[WIRE_PASSWORD_LEN] = {};
+    uint8_t fresh_s[WIRE_PASSWORD_LEN], current_s[WIRE_PASSWORD_LEN];
+    wire_scramble(fresh_s, fresh, 77);
+    wire_scramble(current_s, current, 77);
+    WireWriter password;
+    password.u16(77).u8(0).raw(fresh_s, WIRE_PASSWORD_LEN).raw(current_s, WIRE_PASSWORD_LEN);
+    WireWriter data;
+    data.u32(ROUTER).u32(0xFFFF0000).text("4711", PEER_PHONE_LEN).u8(0);
+    struct Case {
+        const char* kind;
+        uint16_t request, reply;
+        Bytes payload;
+        std::function<bool(const PeerRouter&)> changed;
+    };
+    const Case cases[] = {
+        {"put", MSG_PUT_ENTRY_REQUEST, MSG_PUT_ENTRY_REPLY, route.bytes,
+         [](const PeerRouter& r) { return r.routes.size() > 3 && r.routes[3].used; }},
+        {"delete",
+         MSG_PUT_ENTRY_REQUEST,
+         MSG_PUT_ENTRY_REPLY,
+         {PEER_TABLE_LINES, 0, 1},
+         [](const PeerRouter& r) { return r.lines.size() < 2 || !r.lines[1].used; }},
+        {"set-password", MSG_SET_PASSWORD_REQUEST, MSG_SET_PASSWORD_REPLY, password.bytes,
+         [](const PeerRouter& r) { return r.password == "neu"; }},
+        {"router-data", MSG_PUT_ROUTER_DATA_REQUEST, MSG_PUT_ROUTER_DATA_REPLY, data.bytes,
+         [](const PeerRouter& r) { return r.netmask == 0xFFFF0000 && r.phone == "4711"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        host = VirtualHost();
+        // Another kind's knob leaves this kind alone.
+        start({std::string("restart-before-reply ") +
+               (std::string(c.kind) == "put" ? "delete" : "put")});
         open();
-        const int64_t start_at = host.now;
-        deliver(MSG_GET_ENTRY_REQUEST, 2, {PEER_TABLE_LINES, 0, 0});
-        host.advance(100);
-        ASSERT_EQ(acks_of(2).size(), 1u);
-        EXPECT_EQ(acks_of(2)[0].at - start_at, 20);
-        host.advance(64000);
+        deliver(c.request, 2, c.payload);
+        host.advance(10);
+        ASSERT_EQ(of_code(c.reply).size(), 1u);
+        host = VirtualHost();
+        start({std::string("restart-before-reply ") + c.kind});
+        open();
+        deliver(c.request, 2, c.payload);
+        host.advance(10);
         EXPECT_EQ(acks_of(2).size(), 1u);
-        host.advance(1000);
-        ASSERT_EQ(acks_of(2).size(), 2u);
-        EXPECT_EQ(acks_of(2)[1].at - start_at, 65020);
-        EXPECT_EQ(of_code(MSG_GET_ENTRY_REPLY).size(), 1u);
-    }
-
-    // ------------------------------------------------------------- script ---
-
-    TEST(RouterKnobScript, NewKnobsTakeTheirValuesAndRefuseBadOnes)
-    {
-        PeerScript script;
-        std::string why;
-        ASSERT_TRUE(
-            script_parse("router r1\naddress 10.77.0.2\n"
-                         "delay 2000 2500 9\nrepeat process\nduplicate 10 4\n"
-                         "send-corrupt 1\ntransit 20 15 6\nsend-transit 5\n"
-                         "late-copy 10 40 PUT_ENTRY_REQUEST\nlose-request 11\n"
-                         "counter-start 4294967295\nrepeat-late 4000\nforge 3000 12\n"
-                         "lines-change add 8 3\nlines-change-at-reset delete 2\n",
-                         "restart-before-reply set-password\nhw-change-after 3 00:a0:f9:00:00:99\n"
-                         "ack-again 70000\n",
-                         &script, &why))
-            << why;
-        const PeerKnobs& k = script.routers.at(0).knobs;
-        EXPECT_EQ(k.delay_ms, 2000);
-        EXPECT_EQ(k.delay_max_ms, 2500);
-        EXPECT_EQ(k.delay_seed, 9u);
-        EXPECT_EQ(k.repeat, REPEAT_PROCESS);
-        EXPECT_EQ(k.duplicate.percent, 10);
-        EXPECT_EQ(k.duplicate.seed, 4u);
-        EXPECT_EQ(k.send_corrupt.percent, 1);
-        EXPECT_EQ(k.transit.ms, 20);
-        EXPECT_EQ(k.transit.spread, 15);
-        EXPECT_EQ(k.transit.seed, 6u);
-        EXPECT_EQ(k.send_transit.ms, 5);
-        EXPECT_EQ(k.send_transit.spread, 0);
-        EXPECT_EQ(k.late_copy, 10);
-        EXPECT_EQ(k.late_copy_ms, 40);
-        EXPECT_EQ(k.late_copy_of, MSG_PUT_ENTRY_REQUEST);
-        EXPECT_EQ(k.lose_request, 11);
-        EXPECT_EQ(k.lose_request_of, 0);
-        EXPECT_EQ(k.counter_start, 4294967295u);
-        EXPECT_EQ(k.repeat_late_ms, 4000);
-        EXPECT_EQ(k.forge_rate, 3000);
-        EXPECT_EQ(k.forge_seed, 12u);
-        EXPECT_EQ(k.lines_change.kind, LINES_ADD);
-        EXPECT_EQ(k.lines_change.after, 8);
-        EXPECT_EQ(k.lines_change.position, 3);
-        EXPECT_EQ(k.lines_change_at_reset.kind, LINES_DELETE);
-        EXPECT_EQ(k.lines_change_at_reset.position, 2);
-        EXPECT_EQ(k.restart_before_reply, STATUS_KIND_SET_PASSWORD);
-        EXPECT_EQ(k.hw_change_after, 3);
-        EXPECT_EQ(k.hw_change[5], 0x99);
-        EXPECT_EQ(k.ack_again_ms, 70000);
-
-        struct Bad {
-            const char* line;
-            const char* why;
-        };
-        const Bad bad[] = {
-            {"delay 2500 2000", "expected delay MS [MAX_MS [SEED]]"},
-            {"repeat twice", "expected repeat answer|process|ack-only"},
-            {"repeat answer same", "expected repeat answer|process|ack-only [same-number]"},
-            {"ack-late", "expected one value"},
-            {"put-slot maybe", "expected yes or no"},
-            {"duplicate 101", "expected duplicate PERCENT [SEED]"},
-            {"send-corrupt", "expected send-corrupt PERCENT [SEED]"},
-            {"transit 20 15 6 7", "expected transit MS [SPREAD [SEED]]"},
-            {"late-copy 0 40", "expected late-copy N MS [CODE]"},
-            {"lose-request 3 NO_SUCH", "expected lose-request N [CODE]"},
-            {"lose-reply 0", "expected lose-reply N [CODE]"},
-            {"counter-start 4294967296", "expected counter-start N"},
-            {"repeat-late", "expected one value"},
-            {"forge 100001", "expected forge RATE [SEED]"},
-            {"forge", "expected forge RATE [SEED]"},
-            {"lines-change move 1 0", "expected lines-change delete|add N POS"},
-            {"lines-change delete 1", "expected lines-change delete|add N POS"},
-            {"lines-change add 1 30", "expected lines-change delete|add N POS"},
-            {"lines-change-at-reset delete", "expected lines-change-at-reset delete|add POS"},
-            {"lines-change-at-reset add 0 1", "expected lines-change-at-reset delete|add POS"},
-            {"restart-before-reply", "expected restart-before-reply put|delete"},
-            {"restart-before-reply open", "expected restart-before-reply put|delete"},
-            {"hw-change-after 3", "expected hw-change-after N HWADDR"},
-            {"hw-change-after x 00:a0:f9:00:00:99", "expected hw-change-after N HWADDR"},
-            {"hw-change-after 3 00:a0:f9", "expected hw-change-after N HWADDR"},
-            {"ack-again", "expected one value"},
-        };
-        for (const Bad& b : bad) {
-            PeerScript s;
-            EXPECT_FALSE(script_parse(std::string("router r1\naddress 10.77.0.2\n") + b.line + "\n",
-                                      &s, &why))
-                << b.line;
-            EXPECT_NE(why.find(b.why), std::string::npos) << why;
+        EXPECT_TRUE(of_code(c.reply).empty());
+        EXPECT_TRUE(c.changed(router));
+        EXPECT_EQ(router.session, SESSION_NONE);
+        EXPECT_EQ(router.holder, 0u);
+        EXPECT_EQ(host.events_starting("restarted before its reply"), 1);
+        deliver(c.request, 3, c.payload);
+        host.advance(10);
+        EXPECT_EQ(acks_of(3).size(), 1u);
+        EXPECT_TRUE(of_code(c.reply).empty());
+        // Opened again, the router answers as before.
+        deliver(MSG_OPEN_REQUEST, 4);
+        host.advance(10);
+        if (router.session == SESSION_PASSWORD) {
+            const Sent asked = of_code(MSG_PASSWORD_REQUEST).back();
+            WireReader w{asked.datagram.data(), asked.datagram.size()};
+            deliver(MSG_PASSWORD_REPLY, 6, password_answer(w.u16(2), "neu", w.u16(4)));
+            host.advance(10);
         }
+        ASSERT_EQ(router.session, SESSION_OPEN);
+        deliver(c.request, 5, c.payload);
+        host.advance(10);
+        EXPECT_EQ(of_code(c.reply).size(), 1u);
     }
+}
+
+// A unit replaced at the router's address: the first N scan requests are
+// answered with the old hardware address, every later one with the new.
+TEST_F(RouterKnobs, AReplacedUnitAnswersScansWithItsOwnHardwareAddress)
+{
+    start({"hw-change-after 2 00:a0:f9:00:00:99"});
+    for (int i = 0; i < 4; ++i)
+        deliver(MSG_SCAN_REQUEST, 0);
+    host.advance(10);
+    std::vector<Sent> answers = of_code(MSG_SCAN_REPLY);
+    ASSERT_EQ(answers.size(), 4u);
+    const uint8_t old_hw[6] = {0x00, 0xa0, 0xf9, 0x00, 0x00, 0x01};
+    const uint8_t new_hw[6] = {0x00, 0xa0, 0xf9, 0x00, 0x00, 0x99};
+    for (size_t i = 0; i < answers.size(); ++i) {
+        const Bytes p = answers[i].payload();
+        EXPECT_TRUE(std::equal(p.begin() + 2, p.begin() + 8, i < 2 ? old_hw : new_hw)) << i;
+        EXPECT_EQ(WireReader({p.data(), p.size()}).u32(8), ROUTER) << i;
+    }
+}
+
+// Every acknowledgement comes a second time, that much later; the request
+// is handled once.
+TEST_F(RouterKnobs, AnAcknowledgementComesAgainLate)
+{
+    start({"ack-again 65000", "ack-late 20"});
+    open();
+    const int64_t start_at = host.now;
+    deliver(MSG_GET_ENTRY_REQUEST, 2, {PEER_TABLE_LINES, 0, 0});
+    host.advance(100);
+    ASSERT_EQ(acks_of(2).size(), 1u);
+    EXPECT_EQ(acks_of(2)[0].at - start_at, 20);
+    host.advance(64000);
+    EXPECT_EQ(acks_of(2).size(), 1u);
+    host.advance(1000);
+    ASSERT_EQ(acks_of(2).size(), 2u);
+    EXPECT_EQ(acks_of(2)[1].at - start_at, 65020);
+    EXPECT_EQ(of_code(MSG_GET_ENTRY_REPLY).size(), 1u);
+}
+
+// ------------------------------------------------------------- script ---
+
+TEST(RouterKnobScript, NewKnobsTakeTheirValuesAndRefuseBadOnes)
+{
+    PeerScript script;
+    std::string why;
+    ASSERT_TRUE(
+        script_parse("router r1\naddress 10.77.0.2\n"
+                     "delay 2000 2500 9\nrepeat process\nduplicate 10 4\n"
+                     "send-corrupt 1\ntransit 20 15 6\nsend-transit 5\n"
+                     "late-copy 10 40 PUT_ENTRY_REQUEST\nlose-request 11\n"
+                     "counter-start 4294967295\nrepeat-late 4000\nforge 3000 12\n"
+                     "lines-change add 8 3\nlines-change-at-reset delete 2\n"
+                     "restart-before-reply set-password\nhw-change-after 3 00:a0:f9:00:00:99\n"
+                     "ack-again 70000\n",
+                     &script, &why))
+        << why;
+    const PeerKnobs& k = script.routers.at(0).knobs;
+    EXPECT_EQ(k.delay_ms, 2000);
+    EXPECT_EQ(k.delay_max_ms, 2500);
+    EXPECT_EQ(k.delay_seed, 9u);
+    EXPECT_EQ(k.repeat, REPEAT_PROCESS);
+    EXPECT_EQ(k.duplicate.percent, 10);
+    EXPECT_EQ(k.duplicate.seed, 4u);
+    EXPECT_EQ(k.send_corrupt.percent, 1);
+    EXPECT_EQ(k.transit.ms, 20);
+    EXPECT_EQ(k.transit.spread, 15);
+    EXPECT_EQ(k.transit.seed, 6u);
+    EXPECT_EQ(k.send_transit.ms, 5);
+    EXPECT_EQ(k.send_transit.spread, 0);
+    EXPECT_EQ(k.late_copy, 10);
+    EXPECT_EQ(k.late_copy_ms, 40);
+    EXPECT_EQ(k.late_copy_of, MSG_PUT_ENTRY_REQUEST);
+    EXPECT_EQ(k.lose_request, 11);
+    EXPECT_EQ(k.lose_request_of, 0);
+    EXPECT_EQ(k.counter_start, 4294967295u);
+    EXPECT_EQ(k.repeat_late_ms, 4000);
+    EXPECT_EQ(k.forge_rate, 3000);
+    EXPECT_EQ(k.restart_before_reply, STATUS_KIND_SET_PASSWORD);
+    EXPECT_EQ(k.hw_change_after, 3);
+    EXPECT_EQ(k.hw_change[5], 0x99);
+    EXPECT_EQ(k.ack_again_ms, 70000);
+    EXPECT_EQ(k.forge_seed, 12u);
+    EXPECT_EQ(k.lines_change.kind, LINES_ADD);
+    EXPECT_EQ(k.lines_change.after, 8);
+    EXPECT_EQ(k.lines_change.position, 3);
+    EXPECT_EQ(k.lines_change_at_reset.kind, LINES_DELETE);
+    EXPECT_EQ(k.lines_change_at_reset.position, 2);
+
+    struct Bad {
+        const char* line;
+        const char* why;
+    };
+    const Bad bad[] = {
+        {"delay 2500 2000", "expected delay MS [MAX_MS [SEED]]"},
+        {"repeat twice", "expected repeat answer|process|ack-only"},
+        {"repeat answer same", "expected repeat answer|process|ack-only [same-number]"},
+        {"ack-late", "expected one value"},
+        {"put-slot maybe", "expected yes or no"},
+        {"duplicate 101", "expected duplicate PERCENT [SEED]"},
+        {"send-corrupt", "expected send-corrupt PERCENT [SEED]"},
+        {"transit 20 15 6 7", "expected transit MS [SPREAD [SEED]]"},
+        {"late-copy 0 40", "expected late-copy N MS [CODE]"},
+        {"restart-before-reply", "expected restart-before-reply put|delete"},
+        {"restart-before-reply open", "expected restart-before-reply put|delete"},
+        {"hw-change-after 3", "expected hw-change-after N HWADDR"},
+        {"hw-change-after x 00:a0:f9:00:00:99", "expected hw-change-after N HWADDR"},
+        {"hw-change-after 3 00:a0:f9", "expected hw-change-after N HWADDR"},
+        {"ack-again", "expected one value"},
+        {"lose-request 3 NO_SUCH", "expected lose-request N [CODE]"},
+        {"lose-reply 0", "expected lose-reply N [CODE]"},
+        {"counter-start 4294967296", "expected counter-start N"},
+        {"repeat-late", "expected one value"},
+        {"forge 100001", "expected forge RATE [SEED]"},
+        {"forge", "expected forge RATE [SEED]"},
+        {"lines-change move 1 0", "expected lines-change delete|add N POS"},
+        {"lines-change delete 1", "expected lines-change delete|add N POS"},
+        {"lines-change add 1 30", "expected lines-change delete|add N POS"},
+        {"lines-change-at-reset delete", "expected lines-change-at-reset delete|add POS"},
+        {"lines-change-at-reset add 0 1", "expected lines-change-at-reset delete|add POS"},
+    };
+    for (const Bad& b : bad) {
+        PeerScript s;
+        EXPECT_FALSE(
+            script_parse(std::string("router r1\naddress 10.77.0.2\n") + b.line + "\n", &s, &why))
+            << b.line;
+        EXPECT_NE(why.find(b.why), std::string::npos) << why;
+    }
+}
 
 }  // namespace
