@@ -51,11 +51,18 @@ install(FILES ${CMAKE_SOURCE_DIR}/data/XmQORVEL.de
   DESTINATION ${QORVEL_X11_DESTINATION}/de/app-defaults
   RENAME XmQORVEL)
 
-# The manual pages name the installed directories, as configured.
-set(QORVEL_X11_DIR ${CMAKE_INSTALL_FULL_SYSCONFDIR}/X11)
-set(QORVEL_DATA_DIR ${CMAKE_INSTALL_FULL_DATADIR}/qorvel)
-set(QORVEL_LIBEXEC_DIR ${CMAKE_INSTALL_FULL_LIBEXECDIR}/qorvel)
+# The manual pages name the installed directories: those below the prefix
+# they are installed under, which `cmake --install --prefix` may change
+# after the configuration, so they are made at install time from what each
+# directory is (relative to the prefix, or absolute).
+install(CODE "
+  set(QORVEL_MAN_SOURCE_DIR \"${CMAKE_SOURCE_DIR}/man\")
+  set(QORVEL_MAN_BUILD_DIR \"${CMAKE_BINARY_DIR}/man\")
+  set(QORVEL_X11_DIR \"${QORVEL_X11_DESTINATION}\")
+  set(QORVEL_DATA_DIR \"${QORVEL_DATA_DESTINATION}\")
+  set(QORVEL_LIBEXEC_DIR \"${QORVEL_LIBEXEC_DESTINATION}\")
+  include(\"${CMAKE_SOURCE_DIR}/cmake/manual_pages.cmake\")
+")
 foreach(page qorvel.1 qorvel-ascii.1)
-  configure_file(${CMAKE_SOURCE_DIR}/man/${page}.in ${CMAKE_BINARY_DIR}/man/${page} @ONLY)
   install(FILES ${CMAKE_BINARY_DIR}/man/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()

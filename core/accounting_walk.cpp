@@ -2,36 +2,89 @@
 // position, or read and reset; and what makes each shown value the line
 // target's own.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine.h"
 #include "highstate.h"
 #include "lowstate.h"
+#include "list.h"
 #include "messages.h"
+#include "myutil.h"
 #include "udp.h"
 
 namespace {
 
-// Read and reset, position by position: a plain read first gives a lower
-// bound of the counters (they only grow), then the read and reset. A reset
-// reply below that bound is not the first reset's (the router handled the
-// request twice, and what it counted since the first is all it reports):
-// the counters of that line target are doubtful, and marked so.
-struct ResetWalk {
-    bool reading_bound;                // the plain read of the position is under way
-    AccountingCounters bound;          // what it gave
-    int watched;                       // the position whose reset reply copies are compared ...
-    AccountingCounters watched_reply;  // ... with the reply taken for it ...
-    LineTarget* watched_target;        // ... whose counters that reply filled
-    bool second_taken;                 // the reply taken showed nothing counted: it may be a
-                                       // second reset's that overtook the first's
-    bool maybe_twice;                  // the watched position is doubtful only because its
-                                       // reset may have reached the router twice
-    bool doubtful[MAX_LINE_TARGETS];   // by position
-    AccountingCounters bounds[MAX_LINE_TARGETS];  // the plain read of each position
-    bool requested[MAX_LINE_TARGETS];  // by position: a reset request was handed to the transport
+// What the walk knows of one position of the line-target table (the list
+// order: the router counts its line targets in use, so a position is not a
+// slot).
+struct Position {
+    LineTarget* target;        // the list's line target there
+    AccountingCounters bound;  // read and reset: the plain read, a lower bound of the counters
+    bool reset_sent;           // a reset request was handed to the transport
+    bool doubtful;             // the reset may have been made twice: the values are a lower bound
+    AccountingCounters taken;  // the reply taken for it (read and reset: what was cleared)
+    bool moved;                // the table changed at or before this position
+    char now_host[HOST_LEN + 1];    // ... and the line target the router holds there now
+    char now_phone[PHONE_LEN + 1];  // (empty: none)
 };
-ResetWalk reset_walk = {};
+
+// The walk, position by position, with all it knows. It outlives the
+// walk: the front ends ask what it found after the list came back, until
+// the next walk begins.
+struct AccountingWalk {
+    uint8_t mode;  // ACCOUNTING_READ or ACCOUNTING_READ_RESET
+    Position at[MAX_LINE_TARGETS];
+    uint32_t serial;  // the walk the wait for copies belongs to (that timer is not held, so an
+                      // operation that ends during the wait cannot stop it)
+
+    // Read and reset: a plain read first gives a lower bound of the counters
+    // (they only grow), then the read and reset. A reset reply below that
+    // bound is not the first reset's (the router handled the request twice,
+    // and what it counted since the first is all it reports): the counters
+    // of that line target are doubtful, and marked so.
+    bool reading_bound;  // the plain read of the position is under way
+    int watched;         // the position whose reset reply copies are compared with its taken
+    bool second_taken;   // the reply taken showed nothing counted: it may be a second reset's
+                         // that overtook the first's
+    bool maybe_twice;    // the watched position is doubtful only because its reset may have
+                         // reached the router twice
+
+    // A plain read's reply names nothing: before the network is seen to
+    // bring datagrams twice, each is taken in order, and a copy of one could
+    // pass for the next. Once it is seen, whenever that is, every position
+    // read since the last one that was safe is read again, each now after a
+    // quiet time; the walk ends only once a quiet time after its last reply
+    // showed no doubling it had not known of.
+    int safe_count;         // the first position not known to hold its own counters ...
+    ListNode* safe_node;    // ... and its node
+    bool knew_doubles;      // the walk has seen the network double
+    bool sent_after_quiet;  // the request of the position under way went out after a quiet time
+
+    // The walk asks by position: a line target deleted or added meanwhile
+    // moves every position from it on. The names the router holds are read
+    // again at the end; a position whose line target is no longer the
+    // list's may have answered for another.
+    int slot;        // the slot of the line-target table read now
+    int slots;       // slots to read
+    int named;       // line targets in use found so far
+    int retries;     // wrong-slot answers to the slot asked for now
+    int moved_from;  // the first position whose line target is not the list's; -1 none yet
+    bool changed;    // a position's line target is not the list's
+};
+AccountingWalk walk = {};
+
+// The one bound check: the walk's record of a 0-based position, or null
+// beyond what a router holds.
+Position* position_at(int position)
+{
+    return position >= 0 && position < MAX_LINE_TARGETS ? &walk.at[position] : nullptr;
+}
+
+Position* current()
+{
+    return position_at(highstate.walk.count);
+}
 
 // Counters wrap at 2^32 (a busy line's bytes within days): one lies below
 // another when it is less than half the number space behind it (serial
@@ -82,11 +135,11 @@ AccountingCounters at_least(const AccountingCounters& a, const AccountingCounter
 // The router may have reset the position twice: what it cleared is at least
 // its plain read, and at least any one reset's reply; the line target shows
 // the greater of them, as a lower bound.
-void mark_doubtful(int position, LineTarget* target)
+void mark_doubtful(Position& at)
 {
-    reset_walk.doubtful[position] = true;
-    if (target != nullptr)
-        target->counters = at_least(target->counters, reset_walk.bounds[position]);
+    at.doubtful = true;
+    if (at.target != nullptr)
+        at.target->counters = at_least(at.target->counters, at.bound);
 }
 
 // A reply to the reset that comes after the one taken, while the engine
@@ -102,33 +155,33 @@ void mark_doubtful(int position, LineTarget* target)
 void judge_reset_copy(uint16_t code, const uint8_t* data, int length)
 {
     AccountingCounters copy{};
-    int position = reset_walk.watched;
-    if (code != GET_ACCOUNTING_REPLY || position < 0 || position >= MAX_LINE_TARGETS ||
-        highstate.walk.list_new == nullptr || !msg_parse_accounting(data, length, &copy))
+    Position* at = position_at(walk.watched);
+    if (code != GET_ACCOUNTING_REPLY || at == nullptr || highstate.walk.list_new == nullptr ||
+        !msg_parse_accounting(data, length, &copy))
         return;
-    if (same(copy, reset_walk.watched_reply) || nothing_counted(copy)) {
+    if (same(copy, at->taken) || nothing_counted(copy)) {
         // The second arrival was answered with the kept reply, or handled
         // with nothing counted since the first: nothing was lost.
-        if (reset_walk.maybe_twice) {
-            reset_walk.maybe_twice = false;
-            reset_walk.doubtful[position] = false;
+        if (walk.maybe_twice) {
+            walk.maybe_twice = false;
+            at->doubtful = false;
         }
         return;
     }
-    if (reset_walk.second_taken && !below(copy, reset_walk.bound)) {
-        reset_walk.second_taken = false;
-        reset_walk.maybe_twice = false;
-        reset_walk.watched_reply = copy;
-        if (reset_walk.watched_target != nullptr)
-            reset_walk.watched_target->counters = copy;
-        reset_walk.doubtful[position] = false;
+    if (walk.second_taken && !below(copy, at->bound)) {
+        walk.second_taken = false;
+        walk.maybe_twice = false;
+        at->taken = copy;
+        if (at->target != nullptr)
+            at->target->counters = copy;
+        at->doubtful = false;
         return;
     }
-    if (same(copy, reset_walk.bound))
+    if (same(copy, at->bound))
         return;
-    reset_walk.second_taken = false;
-    reset_walk.maybe_twice = false;
-    mark_doubtful(position, reset_walk.watched_target);
+    walk.second_taken = false;
+    walk.maybe_twice = false;
+    mark_doubtful(*at);
 }
 
 // A reply dropped as a copy: only the wait for copies right after the
@@ -144,12 +197,9 @@ void watch_reset_copy(uint16_t code, const uint8_t* data, int length)
 // are compared with it (watch_reset_copy).
 void watch_copies_of(const AccountingCounters& taken, bool maybe_twice)
 {
-    reset_walk.maybe_twice = maybe_twice;
-    ListNode* node = highstate.walk.cur_new;
-    reset_walk.watched = highstate.walk.count;
-    reset_walk.watched_reply = taken;
-    reset_walk.watched_target = node != nullptr ? static_cast<LineTarget*>(node->element) : nullptr;
-    reset_walk.second_taken = nothing_counted(taken);
+    walk.maybe_twice = maybe_twice;
+    walk.watched = highstate.walk.count;
+    walk.second_taken = nothing_counted(taken);
     highstate.link.copy_watch = watch_reset_copy;
 }
 
@@ -160,9 +210,9 @@ void send_accounting(uint8_t mode)
                                     static_cast<uint16_t>(highstate.walk.count));
     highstate.expect = GET_ACCOUNTING_REPLY;
     highstate.state = HIGHSTATE_REQUEST_PENDING;
-    const int position = highstate.walk.count;
-    if (mode == ACCOUNTING_READ_RESET && position >= 0 && position < MAX_LINE_TARGETS)
-        reset_walk.requested[position] = true;
+    Position* at = current();
+    if (mode == ACCOUNTING_READ_RESET && at != nullptr)
+        at->reset_sent = true;
     // A plain read is the same twice, and a copy of its reply cannot pass
     // for the next one (the engine orders the exchanges). A read and reset
     // handled twice would return the counters it had just cleared: it is
@@ -172,55 +222,45 @@ void send_accounting(uint8_t mode)
                            mode == ACCOUNTING_READ_RESET);
 }
 
-// A plain read's reply names nothing: before the network is seen to bring
-// datagrams twice, each is taken in order, and a copy of one could pass for
-// the next. Once it is seen, whenever that is, every position read since
-// the last one that was safe is read again, each now after a quiet time;
-// the walk ends only once a quiet time after its last reply showed no
-// doubling it had not known of.
-struct PlainWalk {
-    int safe_count;         // the first position not known to hold its own counters ...
-    ListNode* safe_node;    // ... and its node
-    bool knew_doubles;      // the walk has seen the network double
-    bool sent_after_quiet;  // the request of the position under way went out after a quiet time
-};
-PlainWalk plain_walk = {};
-
 // The first request of a position: a read and reset begins with the plain
 // read of its lower bound.
-void send_position(uint8_t mode)
+void send_position()
 {
-    reset_walk.reading_bound = mode == ACCOUNTING_READ_RESET;
-    plain_walk.sent_after_quiet = plain_walk.knew_doubles;
-    send_accounting(mode == ACCOUNTING_READ_RESET ? ACCOUNTING_READ : mode);
+    walk.reading_bound = walk.mode == ACCOUNTING_READ_RESET;
+    walk.sent_after_quiet = walk.knew_doubles;
+    send_accounting(ACCOUNTING_READ);
 }
 
 // The network was seen to double for the first time: back to the first
 // position that may hold another's counters.
 bool rewind_on_doubling()
 {
-    if (plain_walk.knew_doubles || !highstate_network_doubles())
+    if (walk.knew_doubles || !highstate_network_doubles())
         return false;
-    plain_walk.knew_doubles = true;
-    highstate.walk.count = plain_walk.safe_count;
-    highstate.walk.cur_new = plain_walk.safe_node;
-    send_position(ACCOUNTING_READ);
+    walk.knew_doubles = true;
+    highstate.walk.count = walk.safe_count;
+    highstate.walk.cur_new = walk.safe_node;
+    send_position();
     return true;
 }
 
 void start_accounting(ListCallback fn, ListObject* lines, uint8_t mode, HighstateCountersFn step)
 {
-    reset_walk = ResetWalk{};
-    reset_walk.watched = -1;
-    plain_walk = PlainWalk{};
-    plain_walk.safe_node = lines != nullptr ? lines->head : nullptr;
-    plain_walk.knew_doubles = highstate_network_doubles() != 0;
+    walk = AccountingWalk{};
+    walk.mode = mode;
+    walk.watched = -1;
+    walk.safe_node = lines != nullptr ? lines->head : nullptr;
+    walk.knew_doubles = highstate_network_doubles() != 0;
     highstate.link.copy_watch = nullptr;
     if (lines == nullptr || lines->head == nullptr) {
         if (fn != nullptr)
             fn(lines);
         return;
     }
+    int position = 0;
+    for (ListNode* node = lines->head; node != nullptr; node = node->next, ++position)
+        if (Position* at = position_at(position))
+            at->target = static_cast<LineTarget*>(node->element);
     ++highstate.serial;
     highstate.walk.count = 0;
     highstate.done.list = fn;
@@ -228,13 +268,51 @@ void start_accounting(ListCallback fn, ListObject* lines, uint8_t mode, Highstat
     highstate.walk.cur_new = lines->head;
     highstate_clear_next();
     highstate.next.counters = step;
-    send_position(mode);
+    send_position();
+}
+
+// ------------------------------------------------- the names read again
+
+// The list's line target and the one the router holds now are the same
+// when their remote host and telephone number are.
+bool same_names(const LineTarget& listed, const LineTarget& now)
+{
+    if (std::strcmp(listed.phone, now.phone) != 0)
+        return false;
+    if (std::strcmp(listed.host, now.host) == 0)
+        return true;
+    const uint32_t address = myutil_get_host_addr(listed.host);
+    return address != 0 && address == myutil_get_host_addr(now.host);
+}
+
+// Slots to read: every slot a line target of the list was read from, and
+// at least as many as the list has line targets.
+int slots_to_read(const ListObject* lines)
+{
+    int slots = lines->count;
+    for (const ListNode* node = lines->head; node != nullptr; node = node->next) {
+        const auto* line = static_cast<const LineTarget*>(node->element);
+        if (line != nullptr && line->index >= slots)
+            slots = line->index + 1;
+    }
+    return std::min(slots, MAX_LINE_TARGETS);
+}
+
+void send_name_request()
+{
+    uint8_t payload[GET_ENTRY_REQUEST_LEN];
+    const uint16_t slot = static_cast<uint16_t>(walk.slot);
+    int n = msg_pack_get_entry(payload, sizeof payload, TABLE_LINES, slot);
+    highstate.table = TABLE_LINES;
+    highstate.expect = GET_ENTRY_REPLY;
+    highstate.state = HIGHSTATE_REQUEST_PENDING;
+    highstate_send_request(highstate.router_addr, GET_ENTRY_REQUEST, payload, n,
+                           highstate_entry_key(TABLE_LINES, slot));
 }
 
 // The walk is over: the list goes back to the caller.
-void finish_walk()
+void hand_back()
 {
-    highstate.link.copy_watch = nullptr;
     ListObject* lines = highstate.walk.list_new;
     highstate.walk.list_new = nullptr;
     ListCallback fn = highstate.done.list;
@@ -244,26 +322,89 @@ void finish_walk()
         fn(lines);
 }
 
-void help_accounting(const AccountingCounters* counters);
+// The names are read: from the first position whose line target is no
+// longer the list's, every position may have answered for another line
+// target, before the change or after it. Their values are not shown as
+// anyone's; what was cleared there is kept with the position.
+void judge_names()
+{
+    // Positions beyond the line targets found are gone from the router.
+    const int first = walk.moved_from >= 0 ? walk.moved_from : walk.named;
+    for (int p = first; p < MAX_LINE_TARGETS && walk.at[p].target != nullptr; ++p) {
+        walk.changed = true;
+        walk.at[p].moved = true;
+        walk.at[p].target->counters = AccountingCounters{};
+    }
+    hand_back();
+}
 
-// The walk the wait for copies belongs to: that timer is not held, so an
-// operation that ends during the wait cannot stop it.
-uint32_t watch_serial = 0;
+// One slot of the line-target table, read again.
+void name_step(void* record)
+{
+    auto* now = static_cast<LineTarget*>(record);
+    if (now->index != walk.slot) {
+        std::free(now);
+        if (++walk.retries > HIGHSTATE_READ_RETRIES) {
+            highstate_fail(STATUS_PROTOCOL_VIOLATION);
+            return;
+        }
+        send_name_request();
+        return;
+    }
+    walk.retries = 0;
+    // An empty slot holds no line target: the positions skip it.
+    if (now->host[0] != '\0') {
+        Position* at = position_at(walk.named);
+        if (at != nullptr && at->target != nullptr) {
+            if (walk.moved_from < 0 && !same_names(*at->target, *now))
+                walk.moved_from = walk.named;
+            myutil_copy_text(at->now_host, now->host);
+            myutil_copy_text(at->now_phone, now->phone);
+            ++walk.named;
+        }
+    }
+    std::free(now);
+    if (++walk.slot >= walk.slots) {
+        highstate_clear_next();
+        highstate.state = HIGHSTATE_CONNECTED;
+        judge_names();
+        return;
+    }
+    send_name_request();
+}
+
+// The positions are all answered and no copy of their replies can still
+// come: the names the router holds now are read, slot by slot.
+void read_names_again()
+{
+    highstate.link.copy_watch = nullptr;
+    walk.slot = 0;
+    walk.slots = slots_to_read(highstate.walk.list_new);
+    walk.named = 0;
+    walk.retries = 0;
+    walk.moved_from = -1;
+    highstate_clear_next();
+    highstate.next.entry = name_step;
+    send_name_request();
+}
+
+void help_accounting(const AccountingCounters* counters);
 
 // The wait for copies of the last reply is over, unless the walk was
 // dropped meanwhile.
 void finish_after_watch()
 {
-    if (highstate.serial != watch_serial || highstate.walk.list_new == nullptr)
+    if (highstate.serial != walk.serial || highstate.walk.list_new == nullptr ||
+        highstate.next.counters == nullptr)
         return;
     if (highstate.next.counters == help_accounting && rewind_on_doubling())
         return;
-    finish_walk();
+    read_names_again();
 }
 
 // The counters of the line target at the walk's position; then the next
-// position, or the list back to the caller.
-void accounting_step(const AccountingCounters* counters, uint8_t mode)
+// position, or the names read again.
+void accounting_step(const AccountingCounters* counters)
 {
     ListNode* node = highstate.walk.cur_new;
     if (node == nullptr)
@@ -271,14 +412,13 @@ void accounting_step(const AccountingCounters* counters, uint8_t mode)
     auto* target = static_cast<LineTarget*>(node->element);
     if (target != nullptr)
         target->counters = *counters;
-    int position = highstate.walk.count;
-    if (mode == ACCOUNTING_READ_RESET && position >= 0 && position < MAX_LINE_TARGETS &&
-        reset_walk.doubtful[position])
-        mark_doubtful(position, target);
+    Position* at = current();
+    if (at != nullptr && walk.mode == ACCOUNTING_READ_RESET && at->doubtful)
+        mark_doubtful(*at);
     ++highstate.walk.count;
     highstate.walk.cur_new = node->next;
     if (highstate.walk.cur_new != nullptr) {
-        send_position(mode);
+        send_position();
         return;
     }
     // The walk ends only once no copy of its replies can still come, so
@@ -286,29 +426,56 @@ void accounting_step(const AccountingCounters* counters, uint8_t mode)
     // of this station (a reset reply's copy is judged meanwhile). So may,
     // on a network not yet seen to double, what shows that a plain read
     // took a copy.
-    if (mode == ACCOUNTING_READ && !plain_walk.knew_doubles)
+    if (walk.mode == ACCOUNTING_READ && !walk.knew_doubles)
         highstate_quiet_for(highstate_quiet_fine());
     int left = highstate_quiet_left();
     if (left > 0) {
-        watch_serial = highstate.serial;
+        walk.serial = highstate.serial;
         if (udp_start_fine_timer(finish_after_watch, left - 1) != UDP_NO_TIMER)
             return;
     }
-    finish_walk();
+    read_names_again();
 }
 
 }  // namespace
 
 int highstate_counters_doubtful(int position)
 {
-    return position >= 0 && position < MAX_LINE_TARGETS && reset_walk.doubtful[position]
-               ? HIGHSTATE_COUNTERS_AT_LEAST
-               : 0;
+    const Position* at = position_at(position);
+    if (at == nullptr)
+        return 0;
+    if (at->moved)
+        return HIGHSTATE_COUNTERS_MOVED;
+    return at->doubtful ? HIGHSTATE_COUNTERS_AT_LEAST : 0;
 }
 
 int highstate_reset_requested(int position)
 {
-    return position >= 0 && position < MAX_LINE_TARGETS && reset_walk.requested[position] ? 1 : 0;
+    const Position* at = position_at(position);
+    return at != nullptr && at->reset_sent ? 1 : 0;
+}
+
+int highstate_lines_changed()
+{
+    return walk.changed ? 1 : 0;
+}
+
+int highstate_cleared_elsewhere(int position, HighstateCleared* out)
+{
+    const Position* at = position_at(position);
+    if (at == nullptr || !at->moved || !at->reset_sent || at->target == nullptr)
+        return 0;
+    if (out != nullptr) {
+        *out = HighstateCleared{};
+        out->position = position;
+        out->counters = at->taken;
+        out->at_least = at->doubtful ? 1 : 0;
+        myutil_copy_text(out->listed_host, at->target->host);
+        myutil_copy_text(out->listed_phone, at->target->phone);
+        myutil_copy_text(out->now_host, at->now_host);
+        myutil_copy_text(out->now_phone, at->now_phone);
+    }
+    return 1;
 }
 
 namespace {
@@ -317,43 +484,46 @@ void help_accounting(const AccountingCounters* counters)
 {
     if (rewind_on_doubling())
         return;
-    if (plain_walk.sent_after_quiet && highstate.walk.cur_new != nullptr) {
-        plain_walk.safe_count = highstate.walk.count + 1;
-        plain_walk.safe_node = highstate.walk.cur_new->next;
+    if (walk.sent_after_quiet && highstate.walk.cur_new != nullptr) {
+        walk.safe_count = highstate.walk.count + 1;
+        walk.safe_node = highstate.walk.cur_new->next;
     }
-    accounting_step(counters, ACCOUNTING_READ);
+    if (Position* at = current())
+        at->taken = *counters;
+    accounting_step(counters);
 }
 
 void help_accreset(const AccountingCounters* counters)
 {
-    if (reset_walk.reading_bound) {
-        reset_walk.reading_bound = false;
-        reset_walk.bound = *counters;
-        if (highstate.walk.count >= 0 && highstate.walk.count < MAX_LINE_TARGETS)
-            reset_walk.bounds[highstate.walk.count] = *counters;
+    Position* at = current();
+    if (walk.reading_bound) {
+        walk.reading_bound = false;
+        if (at != nullptr)
+            at->bound = *counters;
         send_accounting(ACCOUNTING_READ_RESET);
         return;
     }
-    int position = highstate.walk.count;
+    if (at == nullptr) {
+        accounting_step(counters);
+        return;
+    }
+    at->taken = *counters;
     // A reset reply below the plain read is not the first reset's; a reset
     // asked again under a new number after the router had it was made
     // twice. Either way the position is doubtful, unless the replies that
     // follow tell the two resets apart (judge_reset_copy).
-    if (position >= 0 && position < MAX_LINE_TARGETS &&
-        (below(*counters, reset_walk.bound) ||
-         highstate.link.answered_reach == HighstateReach::TWICE))
-        reset_walk.doubtful[position] = true;
+    if (below(*counters, at->bound) || highstate.link.answered_reach == HighstateReach::TWICE)
+        at->doubtful = true;
     // The reply taken came before the reset went out again: the router had
     // the first, and may have had the repeat too. One that handled the
     // repeat reset twice, and when its second reply is lost on the way
     // nothing tells it from one that only acknowledged the repeat. What was
     // counted between the two is gone, so the position is a lower bound
     // unless a later reply settles it.
-    const bool maybe_twice = highstate.link.answered_reach == HighstateReach::AFTER_REPLY &&
-                             position >= 0 && position < MAX_LINE_TARGETS &&
-                             !reset_walk.doubtful[position];
+    const bool maybe_twice =
+        highstate.link.answered_reach == HighstateReach::AFTER_REPLY && !at->doubtful;
     if (maybe_twice)
-        reset_walk.doubtful[position] = true;
+        at->doubtful = true;
     if (highstate_network_doubles()) {
         // The network doubles datagrams: the reset may reach the router
         // twice, and a router that handles it again answers each; the engine
@@ -368,10 +538,7 @@ void help_accreset(const AccountingCounters* counters)
         watch_copies_of(*counters, maybe_twice);
     }
     // An earlier reply may have taken the place of the one taken.
-    AccountingCounters shown = *counters;
-    if (highstate.link.copy_watch != nullptr && reset_walk.watched == position)
-        shown = reset_walk.watched_reply;
-    accounting_step(&shown, ACCOUNTING_READ_RESET);
+    accounting_step(&at->taken);
 }
 
 }  // namespace

@@ -341,6 +341,7 @@ int highstate_init(ErrorCallback error_fn, uint32_t broadcast)
     highstate.state = HIGHSTATE_IDLE;
     highstate.broadcast_addr = broadcast;
     highstate.error_fn = error_fn;
+    highstate.dispatch = highstate_receive;
     highstate_new_registration();
     return 0;
 }
@@ -348,6 +349,9 @@ int highstate_init(ErrorCallback error_fn, uint32_t broadcast)
 void highstate_receive(uint32_t sender, uint16_t code, uint16_t sequence, const uint8_t* data,
                        int length)
 {
+    // The router being closed answers whatever else runs meanwhile.
+    if (code == SCAN_REPLY)
+        highstate_close_answer(sender, data, length);
     if (only_target_heard() && sender != highstate.target_addr)
         return;
     const DispatchRow* row = find_row(code);

@@ -26,6 +26,7 @@
 #include <cstdint>
 
 #include "list.h"
+#include "lowstate.h"
 #include "lowstate_rtt.h"
 #include "records.h"
 #include "udp.h"
@@ -33,7 +34,7 @@
 constexpr int HIGHSTATE_REPLY_TICKS = 30;  // wait for a reply after its acknowledgement
 // The copy bound: how late a copy of a reply (the network's, or a router's
 // answer to a repeat) may come and still be known for one.
-constexpr int HIGHSTATE_COPY_BOUND_MS = 8000;
+constexpr int HIGHSTATE_COPY_BOUND_MS = LOWSTATE_COPY_BOUND_MS;
 constexpr int HIGHSTATE_EXCHANGE_TICKS = 120;  // any exchange's deadline before its first
                                                // acknowledgement (the acknowledged layer's
                                                // seven tries end well before)
@@ -44,8 +45,8 @@ constexpr int HIGHSTATE_REASKS = 6;          // a request is asked again at most
 constexpr int HIGHSTATE_REOPENS = 8;         // opens asked again after refusals that may answer a
                                              // challenge the router had replaced
 constexpr int HIGHSTATE_CLOSE_GAP_MS = 250;  // from a close request to the open asked after it
-constexpr int HIGHSTATE_CLOSE_COPIES = 5;    // close requests sent for one close (unnumbered),
-                                             // a quarter second apart
+constexpr int HIGHSTATE_CLOSE_MS = 1000;     // a close is confirmed within this, or given up
+constexpr int HIGHSTATE_CLOSE_ASK_MS = 250;  // an unanswered round of the close goes again
 constexpr int HIGHSTATE_REQUEST_MAX = 160;   // payload bytes of a request kept for asking again
 constexpr int HIGHSTATE_EARLY_MAX = 64;  // payload bytes of a reply kept until its acknowledgement
 constexpr int HIGHSTATE_REPLACED_MAX = 3;   // other early replies it replaced, kept for a look
@@ -81,6 +82,10 @@ struct HighstateKind {
     uint16_t reply;  // the reply that answers it
     HighstateKnownBy known_by;
     HighstateRepeat asked_again;  // a read and reset is asked again as the same datagram
+    // What ends an exchange whose request the router acknowledged and that
+    // ends without its reply: 0 the failure's own code (the request changes
+    // nothing), else the change's unknown outcome (records.h).
+    int32_t unanswered;
 };
 
 // The router's reply time after its acknowledgement, estimated for each
@@ -234,6 +239,18 @@ struct HighstateWalk {
     ListNode* cur_old;     // ... in list_old
 };
 
+// The close under way: its rounds (the close request and the question which
+// station holds the router) until the router names another or none.
+struct HighstateClose {
+    uint32_t router;     // 0: none under way
+    uint8_t payload[2];  // the error code it carries (length 0: none)
+    int32_t length;
+    uint32_t start;    // the clock (fine ticks) of the first round
+    int32_t slept_ms;  // waited outside the host's loop since (the program ends)
+    int32_t next_ms;   // the next round is due, ms after the first
+    int32_t timer = HIGHSTATE_NO_TIMER;
+};
+
 struct HighstateContext {
     int32_t state;            // HighstateState
     uint32_t broadcast_addr;  // where scans, state queries and firmware requests go
@@ -242,9 +259,12 @@ struct HighstateContext {
     HighstateNext next;       // the awaited reply or event
     HighstateDone done;       // the multi-step operation's completion callback
     ErrorCallback error_fn;   // the program's main_error
-    uint16_t expect;          // reply code awaited in state 4
-    uint8_t table;            // table identifier awaited in an entry reply
-    uint8_t reset_hwaddr[6];  // the router being reset
+    // The dispatcher, handed in by highstate_init: the engine core below the
+    // operations hands it a reply it kept until its acknowledgement.
+    LowstateReceiveCallback dispatch;
+    uint16_t expect;                            // reply code awaited in state 4
+    uint8_t table;                              // table identifier awaited in an entry reply
+    uint8_t reset_hwaddr[6];                    // the router being reset
     int32_t reset_timer = HIGHSTATE_NO_TIMER;   // the reset time-out
     int32_t rescan_timer = HIGHSTATE_NO_TIMER;  // the next scan for a router that is to come back
     int32_t window_timer = HIGHSTATE_NO_TIMER;  // the scan's or query's next step
@@ -260,6 +280,7 @@ struct HighstateContext {
     LineMonitorCallback linemon_fn;  // set while the line monitor runs
     PercentCallback progress_fn;     // the firmware download's percentage callback
     HighstateChain chain;            // the chained read or write of all three tables
+    HighstateClose close;            // the close under way (it outlives the registration)
 };
 
 extern HighstateContext highstate;
@@ -350,14 +371,23 @@ void highstate_reply_arrived();
 void highstate_fail(int code);
 
 // Tells `router` that this station lets it go: CLOSE_REQUEST, carrying
-// `code` when it is not 0, at once and again 0.3 and 1 s later. 0, or -1
-// after the failed send was reported.
+// `code` when it is not 0, together with a scan request to that router. Its
+// answer ends the close when it names another station or none; while it
+// names this station, or none comes within HIGHSTATE_CLOSE_ASK_MS, both go
+// again, until HIGHSTATE_CLOSE_MS after the first. 0, or -1 after the
+// failed send was reported.
 int highstate_send_close(uint32_t router, int code);
 
-// Sends at once the close requests still owed to `router` (0: to whichever
-// router); with keep_spacing they keep their times, the program waiting for
-// them (it is about to end: every ending sends all of them, and ends as
-// soon as the last is out).
+// A scan answer: when it comes from the router being closed, it ends the
+// close or draws its next round (the dispatcher hands every one here).
+void highstate_close_answer(uint32_t sender, const uint8_t* data, int length);
+
+// Ends the close under way to `router` (0: to whichever router). Without
+// keep_spacing at once (a new open of it follows: no close may come after
+// it); with it the program waits, outside the host's loop, for the
+// router's answer and each round at its time, and returns as soon as the
+// router is known to be free or the close's time is over (the program is
+// about to end).
 void highstate_flush_closes(uint32_t router, int keep_spacing);
 
 // A new engine owes no close request of an earlier one; from the first

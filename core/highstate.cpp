@@ -1,6 +1,6 @@
 // The protocol engine's core: the context, the bounded wait for a reply, and
 // the two error paths. The operations and the dispatcher stand above it; it
-// calls none of them.
+// calls none of them (the dispatcher only through what it handed in).
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +11,7 @@
 #include "list.h"
 #include "lowstate.h"
 #include "messages.h"
+#include "myutil.h"
 #include "udp.h"
 
 HighstateContext highstate;
@@ -33,16 +34,19 @@ void disconnect_transport()
 
 // The table of request kinds (doc/transport.md).
 constexpr HighstateKind kKinds[] = {
-    {OPEN_REQUEST, OPEN_REPLY, HighstateKnownBy::STATE, HIGHSTATE_ASK_AGAIN},
-    {PASSWORD_REPLY, OPEN_REPLY, HighstateKnownBy::STATE, HIGHSTATE_ASK_BY_OPEN},
-    {GET_ENTRY_REQUEST, GET_ENTRY_REPLY, HighstateKnownBy::ENTRY, HIGHSTATE_ASK_AGAIN},
-    {PUT_ENTRY_REQUEST, PUT_ENTRY_REPLY, HighstateKnownBy::SLOT, HIGHSTATE_ASK_AGAIN},
-    {GET_ACCOUNTING_REQUEST, GET_ACCOUNTING_REPLY, HighstateKnownBy::NOTHING, HIGHSTATE_ASK_AGAIN},
+    {OPEN_REQUEST, OPEN_REPLY, HighstateKnownBy::STATE, HIGHSTATE_ASK_AGAIN, 0},
+    {PASSWORD_REPLY, OPEN_REPLY, HighstateKnownBy::STATE, HIGHSTATE_ASK_BY_OPEN, 0},
+    {GET_ENTRY_REQUEST, GET_ENTRY_REPLY, HighstateKnownBy::ENTRY, HIGHSTATE_ASK_AGAIN, 0},
+    {PUT_ENTRY_REQUEST, PUT_ENTRY_REPLY, HighstateKnownBy::SLOT, HIGHSTATE_ASK_AGAIN,
+     HIGHSTATE_CHANGE_UNANSWERED},
+    {GET_ACCOUNTING_REQUEST, GET_ACCOUNTING_REPLY, HighstateKnownBy::NOTHING, HIGHSTATE_ASK_AGAIN,
+     0},
     // A second arrival carries the password the first replaced, and a router
     // that handles it again refuses it.
-    {SET_PASSWORD_REQUEST, SET_PASSWORD_REPLY, HighstateKnownBy::NOTHING, HIGHSTATE_ASK_SAME},
-    {PUT_ROUTER_DATA_REQUEST, PUT_ROUTER_DATA_REPLY, HighstateKnownBy::NOTHING,
-     HIGHSTATE_ASK_AGAIN},
+    {SET_PASSWORD_REQUEST, SET_PASSWORD_REPLY, HighstateKnownBy::NOTHING, HIGHSTATE_ASK_SAME,
+     HIGHSTATE_PASSWORD_UNANSWERED},
+    {PUT_ROUTER_DATA_REQUEST, PUT_ROUTER_DATA_REPLY, HighstateKnownBy::NOTHING, HIGHSTATE_ASK_AGAIN,
+     HIGHSTATE_CHANGE_UNANSWERED},
 };
 static_assert(std::size(kKinds) + 1 == HIGHSTATE_REPLY_KINDS, "a reply time for each kind");
 
@@ -78,6 +82,7 @@ void end_exchange()
 
 void request_acked(uint32_t, uint16_t, uint16_t, const uint8_t*, int);
 void reask_timeout();
+void reply_timeout();
 
 bool same_reply(const HighstateHeldReply& a, const HighstateHeldReply& b)
 {
@@ -110,7 +115,8 @@ void take_early_reply()
 {
     HighstateHeldReply early = highstate.exchange.early;
     highstate.exchange.early = HighstateHeldReply{};
-    highstate_receive(highstate.router_addr, early.code, 0, early.data, early.length);
+    if (highstate.dispatch != nullptr)
+        highstate.dispatch(highstate.router_addr, early.code, 0, early.data, early.length);
 }
 
 // Sends the awaited request as it is kept (a new number). Returns the
@@ -121,6 +127,11 @@ int send_kept_request()
     if (highstate.exchange.acked_once)
         highstate.exchange.reach = HighstateReach::TWICE;
     highstate.exchange.phase = HighstatePhase::SENT;
+    // The exchange's deadline counts from when its request first goes out,
+    // so that a hold for copies (bounded itself) never eats into it; the
+    // first acknowledgement replaces it by the wait for the reply.
+    if (highstate.exchange.reply_timer == HIGHSTATE_NO_TIMER && !highstate.exchange.acked_once)
+        highstate.exchange.reply_timer = udp_start_timer(reply_timeout, HIGHSTATE_EXCHANGE_TICKS);
     // A reply kept for the request as it was asked before may answer it, but
     // the new request must first be known to have arrived: a copy of the
     // previous reply could stand in for it. Only the reply to it counts.
@@ -244,18 +255,15 @@ void reask_timeout()
     bool acked = highstate.exchange.phase == HighstatePhase::ACKED;
     switch (highstate.exchange.repeat) {
     case HIGHSTATE_ASK_SAME:
-        if (highstate.exchange.asks > 3 && acked) {
-            // Two repeats under its own number acknowledged and not
-            // answered: the router only acknowledges what it had. Asked as a
-            // new request, it is handled again (HighstateReach::TWICE).
-            ask_with_read_between();
-            break;
-        }
+        // Two repeats under its own number acknowledged and not answered:
+        // the router only acknowledges what it had. Another message went out
+        // since (the line monitor's): the layer repeats only its last. Either
+        // way it is asked as a new request, which the router handles again
+        // (HighstateReach::TWICE).
         highstate.exchange.phase = HighstatePhase::SENT;
-        // Another message went out since (the line monitor's): the repeat
-        // would be of that one, so the reply is awaited longer instead.
-        if (lowstate_resend(highstate.exchange.counter, request_acked) == 0)
-            start_reask_wait();
+        if ((highstate.exchange.asks > 3 && acked) ||
+            lowstate_resend(highstate.exchange.counter, request_acked) == 0)
+            ask_with_read_between();
         break;
     case HIGHSTATE_ASK_BY_OPEN:
         highstate.exchange.code = OPEN_REQUEST;
@@ -306,7 +314,7 @@ void request_acked(uint32_t, uint16_t, uint16_t, const uint8_t*, int)
     // went out again since and the reply is the same bytes as the last one
     // taken (doc/transport.md).
     if (highstate.exchange.early.code != 0 &&
-        (highstate.exchange.early_sent == lowstate_transmissions() ||
+        (highstate.exchange.early_sent == lowstate_sent_count(highstate.exchange.counter) ||
          !same_reply(highstate.exchange.early, highstate.link.last_reply)))
         take_early_reply();
 }
@@ -379,10 +387,6 @@ int highstate_send_request(uint32_t address, uint16_t code, const void* data, in
     highstate.exchange.repeat = kept ? repeat : HIGHSTATE_ASK_ONCE;
     if (highstate.exchange.repeat != HIGHSTATE_ASK_ONCE)
         highstate.exchange.asks = 1;
-    // Whatever the exchange then waits for (the end of a wait for copies,
-    // an acknowledgement, a reply), it has a deadline from its start; the
-    // first acknowledgement replaces it by the wait for the reply.
-    highstate.exchange.reply_timer = udp_start_timer(reply_timeout, HIGHSTATE_EXCHANGE_TICKS);
     // A request of the kind answered last whose reply names nothing is held
     // for the quiet time.
     bool hold = kept && code == highstate.link.answered_code && !highstate_reply_named(kind);
@@ -393,8 +397,10 @@ int highstate_send_request(uint32_t address, uint16_t code, const void* data, in
 
 int highstate_request_reached_twice()
 {
-    return highstate.exchange.asks > 1 || lowstate_transmissions() > 1 ||
-           lowstate_acknowledgements() > 1;
+    // The exchange's own transmissions and acknowledgements: another message
+    // sent since (the line monitor's) says nothing of this request.
+    const HighstateExchange& x = highstate.exchange;
+    return x.asks > 1 || lowstate_sent_count(x.counter) > 1 || lowstate_ack_count(x.counter) > 1;
 }
 
 void highstate_hold_early_reply(uint16_t code, const uint8_t* data, int length)
@@ -407,7 +413,7 @@ void highstate_hold_early_reply(uint16_t code, const uint8_t* data, int length)
         link.replaced_count < HIGHSTATE_REPLACED_MAX)
         link.replaced[link.replaced_count++] = x.early;
     x.early = reply;
-    x.early_sent = lowstate_transmissions();
+    x.early_sent = lowstate_sent_count(x.counter);
 }
 
 void highstate_each_replaced_early_reply(void (*fn)(uint16_t code, const uint8_t* data, int length))
@@ -432,7 +438,7 @@ void highstate_reply_arrived()
         reach = HighstateReach::MAYBE_TWICE;
     const HighstateExchange& x = highstate.exchange;
     if (reach != HighstateReach::TWICE && x.early.code == 0 && x.early_sent > 0 &&
-        x.early_sent < lowstate_transmissions())
+        x.early_sent < lowstate_sent_count(x.counter))
         reach = HighstateReach::AFTER_REPLY;
     // The quiet time (doc/transport.md): the copy bound after a request the
     // router may have handled twice, the learned quiet time after a reply
@@ -441,12 +447,15 @@ void highstate_reply_arrived()
         highstate_reply_named(highstate_kind_of(&HighstateKind::request, highstate.exchange.code));
     int quiet = 0;
     if (reach != HighstateReach::ONCE) {
-        quiet = highstate_copies_fine();
-    } else if (highstate.exchange.phase == HighstatePhase::ACKED &&
-               !highstate.registration.stale_answer) {
+        // A copy comes within the bound after the request last left; the
+        // layer's record of it may be gone (then from now).
+        int since = lowstate_sent_count(x.counter) > 0
+                        ? int(udp_fine_clock() - lowstate_sent_at(x.counter))
+                        : 0;
+        quiet = std::max(0, highstate_copies_fine() - since);
+    } else if (highstate.exchange.phase == HighstatePhase::ACKED) {
         // Only a reply to a request that went out once and was acknowledged
-        // once times the router (after an answer to a replaced challenge, the
-        // reply may be to the earlier one).
+        // once times the router.
         rtt_sample(&reply_rtt(), HIGHSTATE_REPLY_RTO,
                    rtt_elapsed_ms(highstate.exchange.acked_at, udp_fine_clock()));
     }
@@ -477,8 +486,7 @@ int highstate_network_doubles()
 
 int highstate_copies_fine()
 {
-    constexpr int bound = HIGHSTATE_COPY_BOUND_MS / UDP_FINE_TICK_MS;
-    return std::max({bound, highstate_quiet_fine(), rtt_timeout_fine(reply_rtt())});
+    return HIGHSTATE_COPY_BOUND_MS / UDP_FINE_TICK_MS;
 }
 
 void highstate_note_reply_taken(uint16_t code, const uint8_t* data, int length)
@@ -488,8 +496,12 @@ void highstate_note_reply_taken(uint16_t code, const uint8_t* data, int length)
 
 int highstate_quiet_fine()
 {
-    int lag = int(lowstate_copy_lag());
-    return std::max(rtt_timeout_fine(lowstate_rtt()), 2 * lag + 1);
+    // Learned from the network, so bounded: one late or forged
+    // acknowledgement would otherwise hold every later request past its
+    // exchange's deadline.
+    int lag = int(std::min<uint32_t>(lowstate_copy_lag(), uint32_t(highstate_copies_fine())));
+    return std::min(std::max(rtt_timeout_fine(lowstate_rtt()), 2 * lag + 1),
+                    highstate_copies_fine());
 }
 
 void highstate_drop_operation()
@@ -544,76 +556,87 @@ uint32_t router_holding_us()
     return highstate.registration.password_given ? highstate.target_addr : 0;
 }
 
+// What the caller hears of a failure `code`: a change the router
+// acknowledged and never answered may have been made, whatever ended the
+// wait for its reply (doc/transport.md).
+int outcome_of(int code)
+{
+    const HighstateKind* kind = highstate_kind_of(&HighstateKind::request, highstate.exchange.code);
+    if (kind != nullptr && kind->unanswered != 0 && highstate.exchange.acked_once)
+        return kind->unanswered;
+    return code;
+}
+
 // Ends the operation with `code`: the connection is dropped, and `router`,
 // when not 0, is told so by the close request carrying the code.
 void abandon(uint32_t router, int code)
 {
+    int outcome = outcome_of(code);
     highstate_drop_operation();
     disconnect_transport();
     if (router != 0)
         highstate_send_close(router, code);
-    report(code);
+    report(outcome);
 }
 
 }  // namespace
 
 namespace {
 
-// The close requests of the last close still to go out. The close is
-// unnumbered, so nothing tells that it arrived: a router that lost it would
-// hold this station on. Its copies are spread in time, so that one burst of
-// loss does not take them all.
-struct CloseCopies {
-    uint32_t router;  // 0: none to go
-    uint8_t payload[CLOSE_REQUEST_CODE_LEN];
-    int length;
-    int sent;        // copies out so far
-    uint32_t start;  // the clock (fine ticks) of the first
-    int32_t timer = HIGHSTATE_NO_TIMER;
-};
-CloseCopies closes;
+// The close is unnumbered: only the router's own word tells that it let
+// this station go. Each round sends the close and asks the router, by a
+// scan request of its own, which station holds it; the router's answer
+// ends the close when it names another station or none, and draws the
+// next round at once when it still names this one. An unanswered round is
+// sent again after HIGHSTATE_CLOSE_ASK_MS, up to HIGHSTATE_CLOSE_MS from
+// the first.
+static_assert(sizeof HighstateClose{}.payload == CLOSE_REQUEST_CODE_LEN, "the close's code");
 
-constexpr int CLOSE_AT_MS[HIGHSTATE_CLOSE_COPIES] = {0, 250, 500, 750, 1000};
-
-int send_close_copy()
+HighstateClose& closing()
 {
-    ++closes.sent;
-    return lowstate_send(closes.router, CLOSE_REQUEST, closes.length > 0 ? closes.payload : nullptr,
-                         closes.length, 0, nullptr);
+    return highstate.close;
 }
 
-// Fine ticks from now until the next copy is due (0: at once).
-int next_close_due()
+// Milliseconds since the first round; the time slept while the program
+// ends counts too (the fine clock stands still then).
+int close_elapsed_ms()
 {
-    int due = CLOSE_AT_MS[closes.sent] / UDP_FINE_TICK_MS;
-    int32_t left = int32_t(closes.start + uint32_t(due) - udp_fine_clock());
-    return left > 0 ? left : 0;
+    return int(udp_fine_clock() - closing().start) * UDP_FINE_TICK_MS + closing().slept_ms;
 }
 
-void close_copy_due();
-
-// The next copy on its time; without a timer it goes at once.
-void close_copy_due_later()
+void forget_close()
 {
-    if (closes.sent >= HIGHSTATE_CLOSE_COPIES) {
-        closes = CloseCopies{};
-        return;
+    stop_fine_timer(&closing().timer);
+    closing() = HighstateClose{};
+}
+
+void close_due();
+
+// The close and the question, or the end once the time is over. Its next
+// round is due HIGHSTATE_CLOSE_ASK_MS later. The sends' result.
+int close_round()
+{
+    HighstateClose& c = closing();
+    int elapsed = close_elapsed_ms();
+    stop_fine_timer(&c.timer);
+    int result = lowstate_send(c.router, CLOSE_REQUEST, c.length > 0 ? c.payload : nullptr,
+                               c.length, 0, nullptr);
+    if (result == 0)
+        result = lowstate_send(c.router, SCAN_REQUEST, nullptr, 0, 0, nullptr);
+    if (result != 0 || elapsed >= HIGHSTATE_CLOSE_MS) {
+        forget_close();
+        return result;
     }
-    closes.timer = udp_start_fine_timer(close_copy_due, std::max(0, next_close_due() - 1));
-    if (closes.timer == HIGHSTATE_NO_TIMER)
-        highstate_flush_closes(0, 0);
+    c.next_ms = std::min(elapsed + HIGHSTATE_CLOSE_ASK_MS, HIGHSTATE_CLOSE_MS);
+    c.timer = udp_start_fine_timer(close_due, (c.next_ms - elapsed) / UDP_FINE_TICK_MS - 1);
+    return 0;
 }
 
-void close_copy_due()
+void close_due()
 {
-    closes.timer = HIGHSTATE_NO_TIMER;
-    if (closes.router == 0)
-        return;
-    if (send_close_copy() != 0) {
-        closes = CloseCopies{};
-        return;
-    }
-    close_copy_due_later();
+    closing().timer = HIGHSTATE_NO_TIMER;
+    if (closing().router != 0)
+        close_round();
 }
 
 void flush_closes_at_exit()
@@ -623,24 +646,40 @@ void flush_closes_at_exit()
 
 }  // namespace
 
+void highstate_close_answer(uint32_t sender, const uint8_t* data, int length)
+{
+    ScanAnswer answer{};
+    if (closing().router == 0 || sender != closing().router ||
+        !msg_parse_scan_reply(data, length, &answer))
+        return;
+    if (answer.holder_ip == myutil_get_my_ip())
+        close_round();
+    else
+        forget_close();
+}
+
 void highstate_flush_closes(uint32_t router, int keep_spacing)
 {
-    if (router != 0 && router != closes.router)
+    HighstateClose& c = closing();
+    if (c.router == 0 || (router != 0 && router != c.router))
         return;
-    stop_fine_timer(&closes.timer);
-    // The fine clock stands still while the program sleeps here: what was
-    // slept already counts towards the next copy's time.
-    int slept = 0;
-    while (closes.router != 0 && closes.sent < HIGHSTATE_CLOSE_COPIES) {
-        int left = keep_spacing ? next_close_due() - slept : 0;
-        if (left > 0) {
-            udp_pause_ms(left * UDP_FINE_TICK_MS);
-            slept += left;
-        }
-        if (send_close_copy() != 0)
-            break;
+    if (!keep_spacing) {
+        // A new open of the router follows: no close may come after it.
+        forget_close();
+        return;
     }
-    closes = CloseCopies{};
+    // The program is about to end: it waits for the router's answer, each
+    // round at its time, and no longer than the close's time.
+    stop_fine_timer(&c.timer);
+    while (c.router != 0) {
+        int left = c.next_ms - close_elapsed_ms();
+        if (left > 0) {
+            c.slept_ms += udp_wait_ms(left);
+            continue;
+        }
+        close_round();
+        stop_fine_timer(&c.timer);
+    }
 }
 
 void highstate_forget_closes()
@@ -648,25 +687,19 @@ void highstate_forget_closes()
     static bool at_exit = false;
     if (!at_exit)
         at_exit = std::atexit(flush_closes_at_exit) == 0;
-    stop_fine_timer(&closes.timer);
-    closes = CloseCopies{};
+    forget_close();
 }
 
 int highstate_send_close(uint32_t router, int code)
 {
-    // What an earlier close still owes goes first.
-    highstate_flush_closes(0, 0);
-    closes.router = router;
-    closes.length =
-        code != 0 ? msg_pack_close_request(closes.payload, sizeof closes.payload, uint16_t(code))
-                  : 0;
-    closes.start = udp_fine_clock();
-    if (send_close_copy() != 0) {
-        closes = CloseCopies{};
-        return -1;
-    }
-    close_copy_due_later();
-    return 0;
+    // An earlier close is left to what it had: the router it went to has
+    // had its close at least once.
+    forget_close();
+    HighstateClose& c = closing();
+    c.router = router;
+    c.length = code != 0 ? msg_pack_close_request(c.payload, sizeof c.payload, uint16_t(code)) : 0;
+    c.start = udp_fine_clock();
+    return close_round() != 0 ? -1 : 0;
 }
 
 void highstate_transport_error(int code)

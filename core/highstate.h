@@ -122,8 +122,40 @@ void highstate_get_acc_reset(ListCallback fn, ListObject* lines);
 // lost): the line target then holds a lower bound of what the router
 // cleared (its plain read, or a reset reply above it), to be shown as "at
 // least" those values; else 0, and the values are exact.
+//
+// Every walk reads the names of the router's line targets again at its
+// end: it asks by position, and a line target deleted or added meanwhile
+// (from another program, or another station) moves every position from it
+// on. From the first position whose line target is no longer the list's,
+// the answer is HIGHSTATE_COUNTERS_MOVED: what the router reported there
+// may be another line target's (before the change or after it), so the
+// line target's counters are 0 and not to be shown as its own.
 constexpr int HIGHSTATE_COUNTERS_AT_LEAST = 2;
+constexpr int HIGHSTATE_COUNTERS_MOVED = 3;
 int highstate_counters_doubtful(int position);
+
+// After an accounting walk, until the next: 1 when it found the line-target
+// table changed so that positions of the list moved
+// (highstate_counters_doubtful gives HIGHSTATE_COUNTERS_MOVED for them).
+int highstate_lines_changed();
+
+// What a read and reset cleared at a position the change may have moved:
+// the counters the router reported and cleared, and the line targets they
+// may belong to, the list's at that position and the one the router holds
+// there now (empty texts: none).
+struct HighstateCleared {
+    int32_t position;             // 0-based position of the reset request
+    AccountingCounters counters;  // what the router reported there and cleared
+    int32_t at_least;             // flag: the reset may have been made twice; a lower bound
+    char listed_host[HOST_LEN + 1];
+    char listed_phone[PHONE_LEN + 1];
+    char now_host[HOST_LEN + 1];
+    char now_phone[PHONE_LEN + 1];
+};
+// 1 (and `out` filled, when not null) when the last read and reset cleared
+// counters at `position` that may belong to another line target than the
+// list's; else 0.
+int highstate_cleared_elsewhere(int position, HighstateCleared* out);
 
 // During a read and reset and after it, until the next accounting read: 1
 // when a reset request for the 0-based `position` was sent (or held to be

@@ -25,6 +25,7 @@ struct SentRecord {
     uint32_t counter = 0;  // 0: a free entry
     uint32_t destination = 0;
     int transmissions = 0;  // how often it went out
+    uint32_t sent_at = 0;   // the clock (fine ticks) of its last transmission
     int acks = 0;           // acknowledgements of it that came
     uint32_t first_ack_at = 0;
 };
@@ -156,7 +157,7 @@ int send_acknowledged(uint32_t address, uint16_t code, const void* data, int len
     layer.counter = layer.counter % 0xFFFF + 1;
     layer.copy.datagram = frame(code, uint16_t(layer.counter), data, length);
     layer.copy.destination = address;
-    layer.log[layer.log_next] = SentRecord{layer.counter, address, 1, 0, 0};
+    layer.log[layer.log_next] = SentRecord{layer.counter, address, 1, udp_fine_clock(), 0, 0};
     layer.log_next = (layer.log_next + 1) % LOWSTATE_LOG;
     layer.ack = ack;
     return transmit_copy(timer);
@@ -211,6 +212,11 @@ void log_ack(uint32_t sender, uint16_t number)
         if (r.counter == 0 || r.counter != number || r.destination != sender)
             continue;
         uint32_t now = udp_fine_clock();
+        // Later than any copy can come (a forged one, or one the network
+        // kept past the bound): it tells nothing of the message nor of the
+        // network, and would stretch every wait derived from it.
+        if (now - r.sent_at > uint32_t(LOWSTATE_COPY_BOUND_MS / UDP_FINE_TICK_MS))
+            return;
         if (++r.acks == 1)
             r.first_ack_at = now;
         if (r.acks > r.transmissions) {
@@ -340,6 +346,7 @@ void lowstate_retransmit()
         return;
     }
     newest_record()->transmissions++;
+    newest_record()->sent_at = udp_fine_clock();
     send_copy();
 }
 
@@ -410,22 +417,22 @@ void lowstate_answered(int counter)
         back_to_idle();
 }
 
-int lowstate_transmissions()
+int lowstate_sent_count(int counter)
 {
-    const SentRecord* r = newest_record();
+    const SentRecord* r = counter > 0 ? record_of(uint32_t(counter)) : nullptr;
     return r != nullptr ? r->transmissions : 0;
 }
 
-int lowstate_acknowledgements()
-{
-    const SentRecord* r = newest_record();
-    return r != nullptr ? r->acks : 0;
-}
-
-int lowstate_acknowledged(int counter)
+uint32_t lowstate_sent_at(int counter)
 {
     const SentRecord* r = counter > 0 ? record_of(uint32_t(counter)) : nullptr;
-    return r != nullptr && r->acks > 0 ? 1 : 0;
+    return r != nullptr ? r->sent_at : 0;
+}
+
+int lowstate_ack_count(int counter)
+{
+    const SentRecord* r = counter > 0 ? record_of(uint32_t(counter)) : nullptr;
+    return r != nullptr ? r->acks : 0;
 }
 
 uint32_t lowstate_copy_lag()
@@ -456,6 +463,7 @@ int lowstate_resend(int counter, LowstateAckCallback ack)
         return -1;
     // A repeat: its acknowledgement is no sample of the router's time.
     newest_record()->transmissions++;
+    newest_record()->sent_at = udp_fine_clock();
     layer.ack = ack;
     return transmit_copy(timer);
 }

@@ -44,6 +44,10 @@ constexpr RttLimits LOWSTATE_RTO = {
     LOWSTATE_GIVE_UP_MS,  // ceiling_ms
     250,                  // margin_ms
 };
+// How late a copy of a datagram may come and still be known for one: the
+// engine's copy bound. An acknowledgement later than this after its
+// message last went out is beyond it, and changes nothing.
+constexpr int32_t LOWSTATE_COPY_BOUND_MS = 8000;
 constexpr int LOWSTATE_TRIES = 7;  // transmissions of a message at least, before LOWSTATE_NO_ACK
 constexpr int LOWSTATE_LOG = 16;   // recent acknowledged messages whose acknowledgements are known
 
@@ -117,24 +121,22 @@ void lowstate_set_awaited_check(LowstateAwaitedCheck check);
 // acknowledged send now would be refused with LOWSTATE_BUSY), else 0.
 int lowstate_awaiting_ack();
 
-// How often the last acknowledged message was sent so far (1 when it went
-// out once; 0 before the first). A router that handles each arrival of a
-// message may have answered every copy.
-int lowstate_transmissions();
+// How often the message numbered `counter` (a send's result), one of the
+// last LOWSTATE_LOG, went out so far, and how many acknowledgements of it
+// came (0 for any other). A router acknowledges every arrival and may answer
+// each: an exchange judges its own request by these, never by whatever
+// message went out last.
+int lowstate_sent_count(int counter);
+int lowstate_ack_count(int counter);
 
-// How many acknowledgements of the last acknowledged message have come (a
-// router acknowledges every arrival: more than one means the network or a
-// repeat brought it to the router more than once).
-int lowstate_acknowledgements();
+// The clock (fine ticks) of the last transmission of that message: no copy
+// of it, nor an answer to one, comes later than the copy bound after it.
+uint32_t lowstate_sent_at(int counter);
 
 // How many acknowledgements of the last LOWSTATE_LOG messages came beyond
 // one per transmission, at whatever time, since the layer was initialised:
 // the network brings datagrams twice.
 int lowstate_doubled();
-
-// 1 when the message numbered `counter` (a send's result), one of the last
-// LOWSTATE_LOG, was acknowledged, at whatever time; else 0.
-int lowstate_acknowledged(int counter);
 
 // The longest time (fine ticks) seen between two acknowledgements of one
 // transmission: how far apart the network delivers a datagram and its copy.

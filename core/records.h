@@ -228,6 +228,17 @@ enum : int {
     STATUS_FLASH_ERROR = 12,
     STATUS_FIRMWARE_FAILED = 13,
     STATUS_RESET_FAILED = 14,
+    // A change (settings, a table entry put or deleted) that the router
+    // acknowledged and never answered: it may or may not have been made.
+    HIGHSTATE_CHANGE_UNANSWERED = 8666,
+    // The same for a password change: the old password may no longer open
+    // the router.
+    HIGHSTATE_PASSWORD_UNANSWERED = 8667,
+    // The refusal reason of an open from a list of scanned routers
+    // (highstate_open_listed_router): another unit answers at the address,
+    // or none does; OpenReply.text holds the hardware address that answered
+    // ("" when none did).
+    HIGHSTATE_OTHER_UNIT = 8444,
     LOWSTATE_UNEXPECTED_REQUEST = 8777,
     LOWSTATE_NO_ACK = 8888,
     LOWSTATE_BUSY = 8999,

@@ -450,6 +450,14 @@ bool UserFile::commit()
             error_ = EBADF;
         return false;
     }
+    struct stat written;
+    const bool empty = temp_->fd() >= 0 && std::fflush(temp_->stream()) == 0 &&
+                       fstat(temp_->fd(), &written) == 0 && written.st_size == 0;
+    // Nothing to write: whatever is at the name is kept.
+    if (empty && replaces()) {
+        temp_.reset();
+        return true;
+    }
     bool ok = temp_->finish();
     ok = ok && std::rename(temp_->name().c_str(), target_.c_str()) == 0;
     if (ok) {
@@ -460,6 +468,17 @@ bool UserFile::commit()
     }
     temp_.reset();
     return ok;
+}
+
+void UserFile::discard()
+{
+    temp_.reset();
+}
+
+bool UserFile::replaces() const
+{
+    struct stat st;
+    return !target_.empty() && lstat(target_.c_str(), &st) == 0;
 }
 
 int UserFile::error() const

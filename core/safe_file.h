@@ -95,8 +95,14 @@ public:
     // The stream to write to; null until opened.
     std::FILE* stream() const;
     // Flushes, syncs and puts the file at its name. False when anything
-    // written did not reach the disk; the old file is then as it was.
+    // written did not reach the disk; the old file is then as it was. A new
+    // file with nothing in it replaces no file: one at the name stays as it
+    // was (true).
     bool commit();
+    // Drops the new file; the name is left as it was.
+    void discard();
+    // True when a file is at the name now (the one commit() would replace).
+    bool replaces() const;
     // The system's reason (an errno value) of the last failure of open() or
     // commit(), or of a write to stream() that the caller noted with fail();
     // 0 when there was none.

@@ -3,6 +3,7 @@
 // tick timers. The socket itself is udp_socket.
 #include "udp.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "host.h"
@@ -221,8 +222,16 @@ uint32_t udp_fine_clock()
     return endpoint.fine_clock;
 }
 
-void udp_pause_ms(int ms)
+int udp_wait_ms(int ms)
 {
-    if (ms > 0)
-        udp_socket_pause(ms);
+    if (!endpoint.open)
+        return ms;
+    int waited = endpoint.queued > 0 ? 0 : udp_socket_wait(ms);
+    fill_queue();
+    if (endpoint.queued == 0)
+        return waited;
+    while (endpoint.queued > 0)
+        udp_read();
+    // Time goes on while the datagrams are handled, however fast they come.
+    return std::max(waited, 1);
 }

@@ -71,8 +71,11 @@ int udp_start_fine_timer(UdpTimerFunction function, int fine_ticks);
 void udp_stop_fine_timer(int slot);
 void udp_fine_tick();
 
-// Waits `ms` milliseconds outside the host's loop (the program is ending).
-void udp_pause_ms(int ms);
+// Waits at most `ms` milliseconds outside the host's loop (the program is
+// ending), handing what arrives meanwhile to the receive function; returns
+// as soon as something did. The milliseconds waited (at least 1 when
+// anything was handed on).
+int udp_wait_ms(int ms);
 
 // Fine ticks since the endpoint was opened: the back end's clock; while no
 // fine timer is pending it goes on by whole ticks. Every time

@@ -10,11 +10,13 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -156,9 +158,23 @@ void udp_socket_set_pending(int pending)
         sys.pending_raised = pending != 0;
 }
 
-void udp_socket_pause(int ms)
+int udp_socket_wait(int ms)
 {
-    timespec left{ms / 1000, long(ms % 1000) * 1000000L};
-    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    pollfd watch{sys.socket.get(), POLLIN, 0};
+    int left = ms;
+    int waited = 0;
+    while (left > 0) {
+        int ready = poll(&watch, 1, left);
+        if (ready < 0 && errno != EINTR)
+            return ms;  // nothing to wait on: as if the time had passed
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        waited = int((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000);
+        if (ready > 0)
+            break;
+        left = ms - waited;
     }
+    return std::min(std::max(waited, 0), ms);
 }

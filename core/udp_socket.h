@@ -36,5 +36,6 @@ int udp_socket_send(uint32_t address, const void* data, size_t length);
 // itself may be empty: the endpoint holds datagrams it has not handed on.
 void udp_socket_set_pending(int pending);
 
-// Waits `ms` milliseconds, without taking anything from the socket.
-void udp_socket_pause(int ms);
+// Waits until a datagram waits in the socket, or `ms` milliseconds; takes
+// nothing from it. The milliseconds waited.
+int udp_socket_wait(int ms);

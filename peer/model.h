@@ -121,6 +121,16 @@ struct PeerTransit {
     uint32_t seed = 1;
 };
 
+// A change of the line-target table made by someone else while a station
+// walks it (the user at another program of the same workstation): the line
+// target at a 0-based position deleted, or a new one put in at it.
+enum PeerLinesChangeKind { LINES_UNCHANGED, LINES_DELETE, LINES_ADD };
+struct PeerLinesChange {
+    PeerLinesChangeKind kind = LINES_UNCHANGED;
+    int after = 0;     // lines-change: accounting requests handled before it
+    int position = 0;  // 0-based position, as the station counts them
+};
+
 // Fault knobs and reply shapes.
 struct PeerKnobs {
     int drop_acks = 0;  // numbered datagrams ignored (no ack, no effect) before the first one taken
@@ -177,6 +187,18 @@ struct PeerKnobs {
     uint32_t forge_seed = 11;    // seed of their addresses and numbers
     int lose_reply = 0;          // the replies to this request (counted from 1) are lost
     uint16_t lose_reply_of = 0;  // ... counting requests of this code only; 0 any
+    PeerLinesChange lines_change;           // after N accounting requests handled
+    PeerLinesChange lines_change_at_reset;  // right after the plain read of a position
+    // A router that is not what it was, seen from the station: it restarts
+    // before its reply leaves, it is replaced at its address, or the network
+    // keeps its acknowledgements for a long time.
+    int restart_before_reply = -1;  // PeerStatusKind: the first such request is handled and
+                                    // acknowledged, then the router restarts (the registration
+                                    // ends) and its reply never leaves; -1 never
+    int hw_change_after = -1;       // scan requests answered with `hw`; from the next one on
+                                    // another unit answers at the address, with hw_change; -1 never
+    uint8_t hw_change[6] = {};
+    int ack_again_ms = 0;  // every acknowledgement is sent a second time this much later; 0 never
 };
 
 // A numbered request the router took, with the replies it gave, so that a
@@ -230,6 +252,7 @@ struct PeerRouter {
     uint16_t challenge = 0;        // the challenge sent with the password request
     uint16_t challenge_seq = 0;    // the sequence number it carried
     uint64_t session_gen = 0;      // raised whenever the session changes (stale timers)
+    int accounting_handled = 0;    // accounting requests handled (lines-change)
     uint32_t linemon_station = 0;  // where reports go; 0 no monitor
     uint64_t linemon_gen = 0;
     uint16_t send_seq = 0;       // last sequence number of its own
@@ -256,4 +279,5 @@ struct PeerRouter {
     bool forging = false;        // the forge knob's timer has been started
     uint64_t forge_ticks = 0;    // its ticks so far
     std::mt19937 forge_rng;
+    int scans_answered = 0;  // scan requests answered (hw-change-after)
 };

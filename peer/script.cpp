@@ -251,6 +251,16 @@ bool chance(const Args& a, PeerChance* out, std::string* why)
     return false;
 }
 
+// delete|add: how the line-target table changes.
+bool lines_change_kind(const std::string& v, PeerLinesChangeKind* out)
+{
+    if (v == "delete" || v == "add") {
+        *out = v == "delete" ? LINES_DELETE : LINES_ADD;
+        return true;
+    }
+    return false;
+}
+
 // MS [SPREAD [SEED]]
 bool transit(const Args& a, PeerTransit* out, std::string* why)
 {
@@ -549,6 +559,51 @@ const Keyword KEYWORDS[] = {
              return true;
          *why = "expected lose-reply N [CODE], N from 1";
          return false;
+     }},
+    // The line-target table changed by someone else during a walk.
+    {"lines-change", true,
+     [](PeerRouter& r, const Args& a, std::string* why) {
+         PeerLinesChange& c = r.knobs.lines_change;
+         if (a.size() == 4 && lines_change_kind(a[1], &c.kind) &&
+             number(a[2], 1000000, &c.after) && number(a[3], PEER_MAX_LINES - 1, &c.position))
+             return true;
+         c = PeerLinesChange();
+         *why = "expected lines-change delete|add N POS";
+         return false;
+     }},
+    {"lines-change-at-reset", true,
+     [](PeerRouter& r, const Args& a, std::string* why) {
+         PeerLinesChange& c = r.knobs.lines_change_at_reset;
+         if (a.size() == 3 && lines_change_kind(a[1], &c.kind) &&
+             number(a[2], PEER_MAX_LINES - 1, &c.position))
+             return true;
+         c = PeerLinesChange();
+         *why = "expected lines-change-at-reset delete|add POS";
+         return false;
+     }},
+    {"restart-before-reply", true,
+     [](PeerRouter& r, const Args& a, std::string* why) {
+         if (a.size() == 2) {
+             for (const StatusKindName& k : STATUS_KINDS)
+                 if (a[1] == k.word) {
+                     r.knobs.restart_before_reply = k.kind;
+                     return true;
+                 }
+         }
+         *why = "expected restart-before-reply put|delete|set-password|router-data|accounting";
+         return false;
+     }},
+    {"hw-change-after", true,
+     [](PeerRouter& r, const Args& a, std::string* why) {
+         if (a.size() == 3 && number(a[1], 1000000, &r.knobs.hw_change_after) &&
+             wire_parse_hw(a[2], r.knobs.hw_change))
+             return true;
+         *why = "expected hw-change-after N HWADDR";
+         return false;
+     }},
+    {"ack-again", true,
+     [](PeerRouter& r, const Args& a, std::string* why) {
+         return ms(a, &r.knobs.ack_again_ms, why);
      }},
     {"loss", true,
      [](PeerRouter& r, const Args& a, std::string* why) {

@@ -12,6 +12,7 @@
 #include "highstate.h"
 #include "host_services.h"
 #include "myutil.h"
+#include "out_channel.h"
 #include "printable.h"
 #include "progress.h"
 #include "report_stream.h"
@@ -48,6 +49,7 @@ int rov_step()
         ASCIIRouterOVF = 0;
         moved = 1;
     } else if (ASCIIRouterOVF == -1) {
+        ASCIIReportIsWhole();
         ASCIIExit = 1;
         moved = 1;
     }
@@ -87,6 +89,7 @@ int operation_step(const char* line)
         if (ASCIIAccCBF == 1) {
             ASCIIAccCBF = 0;
             ASCIIAccOut();
+            ASCIIReportIsWhole();
             return 1;
         }
         return 0;
@@ -268,7 +271,10 @@ int ASCIIMain(int argc, char** argv)
     if (ASCIIStartOperation())
         ASCIIMainLoop();
     ASCIICloseReportStream();
+    ASCIIReportTakenAtEnd(ASCIIEndingSignal());
     ASCIIEndScreenLine();
+    // The last messages get what is left of the end's few seconds.
+    ASCIIDrainAtEnd(ASCIIStandardErrorChannel());
     // A run ended by a signal ends by it, now that the router has been told
     // and the terminal put right.
     if (int sig = ASCIIEndingSignal())

@@ -12,6 +12,7 @@
 #include "config_file.h"
 #include "firmware_download.h"
 #include "globals.h"
+#include "out_channel.h"
 #include "printable.h"
 #include "run_end.h"
 #include "screen_line.h"
@@ -80,8 +81,12 @@ std::optional<std::string> ASCIIReadKeyboard()
 
 void ASCIIWaitForEvents(int limit_ms)
 {
-    pollfd watch[2];
+    pollfd watch[4];
     nfds_t count = 0;
+    // Output kept for a reader that was slow wakes the loop once it can go.
+    for (ASCIIOutChannel* channel : {&ASCIIStandardOutputChannel(), &ASCIIStandardErrorChannel()})
+        if (channel->pending() && channel->error() == 0)
+            watch[count++] = pollfd{channel->fd(), POLLOUT, 0};
     if (ASCIISocketFd >= 0 && SelCB != nullptr)
         watch[count++] = pollfd{ASCIISocketFd, POLLIN | POLLPRI, 0};
     int terminal = ASCIITerminalFd();
@@ -118,6 +123,10 @@ std::string ASCIIErrorMessage(int code)
                         "Fehler: Zur Zeit koennen keine Daten gesendet werden\n");
     case HIGHSTATE_UNKNOWN_CODE:
         return ASCIIText(ASCII_T_OUTSIDE_PROTOCOL);
+    case HIGHSTATE_CHANGE_UNANSWERED:
+        return ASCIIText(ASCII_T_CHANGE_UNANSWERED);
+    case HIGHSTATE_PASSWORD_UNANSWERED:
+        return ASCIIText(ASCII_T_PASSWORD_UNANSWERED);
     case -1:
         return ASCIIText(ASCII_T_CANNOT_REACH);
     default:

@@ -9,6 +9,7 @@
 #include "config_file.h"
 #include "globals.h"
 #include "host_services.h"
+#include "out_channel.h"
 #include "printable.h"
 #include "safe_file.h"
 #include "signals.h"
@@ -21,6 +22,7 @@ int stdout_error = 0;  // the system's reason of the last failed write to standa
 bool to_file = false;  // the reports go to the file named with -f
 std::string held;      // what must reach the user, until the stream has it for certain
 bool failed = false;
+bool whole = false;  // the operation wrote its whole report
 
 bool report_file_open()
 {
@@ -34,7 +36,10 @@ void tell_anywhere(const char* format, const char* name)
     std::clearerr(stderr);
     std::fprintf(stderr, format, name);
     std::fflush(stderr);
-    if (std::ferror(stderr) == 0)
+    // A standard error that takes nothing now may never take it.
+    if (std::ferror(stderr) == 0 && !ASCIIStandardErrorChannel().pending())
+        return;
+    if (ASCIIStandardOutputChannel().pending())
         return;
     std::clearerr(stdout);
     std::fprintf(stdout, format, name);
@@ -59,6 +64,25 @@ void save_held_elsewhere()
     tell_anywhere(ASCIIText(ASCII_T_REPORT_NOT_SAVED), ASCII_HELD_REPORT_FILE);
 }
 
+// What only the report held goes to standard error, or where the emergency
+// copy goes when standard error takes nothing either.
+void show_held()
+{
+    if (held.empty())
+        return;
+    std::clearerr(stderr);
+    std::fputs(ASCIIText(ASCII_T_REPORT_ON_STDERR), stderr);
+    std::fputs(held.c_str(), stderr);
+    std::fflush(stderr);
+    // Standard error went with the terminal (a hang-up), or takes nothing
+    // (read by no one, as standard output): the text must not be lost with
+    // it.
+    if (std::ferror(stderr) != 0 || ASCIIStandardErrorChannel().pending())
+        save_held_elsewhere();
+    held.clear();
+    ASCIIExitStatus = 1;
+}
+
 // A report that did not reach its stream fails the run, with one message
 // however often it is found. A closed pipe ("| head") is no failure of the
 // reports: its SIGPIPE ends the run. What only the report held still goes to
@@ -74,18 +98,7 @@ void stream_failed(int error)
         ASCIIFail();
     }
     failed = true;
-    if (held.empty())
-        return;
-    std::clearerr(stderr);
-    std::fputs(ASCIIText(ASCII_T_REPORT_ON_STDERR), stderr);
-    std::fputs(held.c_str(), stderr);
-    std::fflush(stderr);
-    // Standard error went with the terminal (a hang-up): the text must
-    // not be lost with it.
-    if (std::ferror(stderr) != 0)
-        save_held_elsewhere();
-    held.clear();
-    ASCIIExitStatus = 1;
+    show_held();
 }
 
 // The report file is at its name. A run that failed tells where what only
@@ -98,18 +111,34 @@ void held_is_in_file()
     held.clear();
 }
 
-// A failure ends the program with exit(): what was reported up to then is
-// the run's report all the same.
+// The report file goes to its name when it is the whole report (or the line
+// monitor's screens, each of them whole), or when no file is there to lose.
+// An unfinished report leaves a file already at the name as it was: what
+// only the report held then reaches the user as from a failed stream.
+void put_report_file(bool complete)
+{
+    ASCIIOutFile = stdout;
+    if (!complete && report_file.replaces()) {
+        report_file.discard();
+        std::fprintf(stderr, ASCIIText(ASCII_T_REPORT_FILE_KEPT),
+                     ASCIIPrintable(ASCIIFileName).c_str());
+        show_held();
+        return;
+    }
+    if (!report_file.commit()) {
+        stream_failed(errno);
+        ASCIIExitStatus = 1;
+        return;
+    }
+    held_is_in_file();
+}
+
+// A failure ends the program with exit(): the report is unfinished.
 void commit_report_at_exit()
 {
     if (!report_file_open())
         return;
-    ASCIIOutFile = stdout;
-    if (!report_file.commit()) {
-        stream_failed(errno);
-        return;
-    }
-    held_is_in_file();
+    put_report_file(ASCIIProgram == ASCII_OP_LINEMONITOR);
 }
 
 }  // namespace
@@ -118,19 +147,23 @@ namespace {
 
 ssize_t stdout_write(void* /*cookie*/, const char* data, size_t size)
 {
-    size_t left = size;
-    while (left > 0) {
-        ssize_t n = ::write(STDOUT_FILENO, data, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            stdout_error = errno;
-            return -1;
-        }
-        data += n;
-        left -= static_cast<size_t>(n);
+    ASCIIOutChannel& channel = ASCIIStandardOutputChannel();
+    if (!channel.put(data, size)) {
+        stdout_error = channel.error();
+        errno = stdout_error;
+        return -1;
     }
     return static_cast<ssize_t>(size);
+}
+
+// A run that ends by exit() (a failure of the router, of the start-up)
+// gives what it wrote the same few seconds as one that ends in order.
+void drain_at_exit()
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ASCIIDrainAtEnd(ASCIIStandardOutputChannel());
+    ASCIIDrainAtEnd(ASCIIStandardErrorChannel());
 }
 
 }  // namespace
@@ -152,6 +185,7 @@ void ASCIIWatchStandardOutput()
     if (ASCIIOutFile == old)
         ASCIIOutFile = stream;
     watching = true;
+    std::atexit(drain_at_exit);
 }
 
 const char* ASCIIReportStreamName()
@@ -197,10 +231,41 @@ void ASCIIFlushReportStream()
         stream_failed(errno);
         return;
     }
-    // Standard output has it; a file has it only once it is at its name.
-    if (ASCIIOutFile == stdout)
+    ASCIIPushOutput();
+    if (ASCIIOutFile != stdout)
+        return;
+    ASCIIOutChannel& channel = ASCIIStandardOutputChannel();
+    if (channel.error() != 0) {
+        stdout_error = channel.error();
+        stream_failed(stdout_error);
+        return;
+    }
+    // Standard output has it once it took all; a file has it only once it
+    // is at its name.
+    if (!channel.pending())
         held.clear();
 }
+
+namespace {
+
+// Standard output took nothing until the end's deadline, or a signal ended
+// the wait: what only the report held goes to a file of the user's own.
+void stdout_stalled(bool timed_out)
+{
+    if (timed_out && !failed) {
+        std::fprintf(stderr, ASCIIText(ASCII_T_OUTPUT_STALLED), "/dev/stdout",
+                     ASCII_OUTPUT_WAIT_MS / 1000);
+        ASCIIExitStatus = 1;
+    }
+    failed = true;
+    if (held.empty())
+        return;
+    save_held_elsewhere();
+    held.clear();
+    ASCIIExitStatus = 1;
+}
+
+}  // namespace
 
 void ASCIICloseReportStream()
 {
@@ -208,13 +273,30 @@ void ASCIICloseReportStream()
         return;
     if (ASCIIOutFile == stdout) {
         ASCIIFlushReportStream();
+        if (failed)
+            return;
+        ASCIIOutChannel& channel = ASCIIStandardOutputChannel();
+        switch (ASCIIDrainAtEnd(channel)) {
+        case ASCIIOutChannel::Drained::ALL:
+            held.clear();
+            break;
+        case ASCIIOutChannel::Drained::FAILED:
+            stdout_error = channel.error();
+            stream_failed(stdout_error);
+            break;
+        case ASCIIOutChannel::Drained::TIMED_OUT:
+            stdout_stalled(true);
+            break;
+        case ASCIIOutChannel::Drained::STOPPED:
+            stdout_stalled(false);
+            break;
+        }
         return;
     }
-    ASCIIOutFile = stdout;
-    if (!report_file.commit()) {
-        stream_failed(errno);
-        ASCIIExitStatus = 1;
-        return;
-    }
-    held_is_in_file();
+    put_report_file(ASCIIProgram == ASCII_OP_LINEMONITOR || (whole && !failed));
+}
+
+void ASCIIReportIsWhole()
+{
+    whole = true;
 }

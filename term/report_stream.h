@@ -34,5 +34,10 @@ void ASCIIFlushReportStream();
 // of the run; a report that did not reach it fails the run as above.
 void ASCIICloseReportStream();
 
+// The operation has written its whole report (the overview to its end
+// marker, the values of all line targets): only such a report replaces a
+// file at the name of -f. The line monitor's screens are each whole.
+void ASCIIReportIsWhole();
+
 // The name of the report stream in a message.
 const char* ASCIIReportStreamName();

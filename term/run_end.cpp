@@ -82,6 +82,14 @@ void ASCIIReportUnfinishedWrite(int code)
     }
 }
 
+void ASCIIReportTakenAtEnd(int sig)
+{
+    if (sig == 0 || ASCIIDLInP != 1 || ASCIIDoDownLoad == 1 ||
+        ASCIIWriteUnderWay() != ASCIIWriteState::NONE)
+        return;
+    ASCIIReportSettingsChanges(0);
+}
+
 int ASCIIOfferToBreakOff(const std::string& line)
 {
     if (ASCIIWriteUnderWay() == ASCIIWriteState::NONE) {

@@ -61,6 +61,12 @@ void ASCIINoteLineMonitor();
 // router closed, whatever the back end was doing with it. Once per run.
 void ASCIITellRouterTheEnd();
 
+// A run that a signal ends after the router took every change of the
+// dialogue (while the router is being closed) says what the router took:
+// the user sees nothing else that tells. Nothing for `sig` 0, a download,
+// or changes still under way (ASCIIBreakOff has said those).
+void ASCIIReportTakenAtEnd(int sig);
+
 // Forgets the question and the line monitor (for a new run in the same
 // process).
 void ASCIIResetRunEnd();

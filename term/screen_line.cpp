@@ -5,6 +5,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include "out_channel.h"
+
 namespace {
 
 enum class Last {
@@ -18,19 +20,11 @@ size_t progress_width = 0;  // characters of the progress line shown
 bool own_write = false;     // a prompt or the progress line is being written
 bool watching = false;
 
+// What standard error does not take now is written later: a reader that
+// stopped reading never holds the run.
 bool write_all(const char* data, size_t size)
 {
-    while (size > 0) {
-        ssize_t n = ::write(STDERR_FILENO, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
+    return ASCIIStandardErrorChannel().put(data, size);
 }
 
 void clear_progress()

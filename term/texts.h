@@ -65,6 +65,13 @@ constexpr ASCIITwin ASCII_T_REPORT_IN_FILE = {
     "Die gelesenen Werte stehen in %s\n",
 };
 
+// The run ended before its report was complete: the file at the name of -f
+// stays as it was.
+constexpr ASCIITwin ASCII_T_REPORT_FILE_KEPT = {
+    "The file %s is kept as it was: the report is not complete\n",
+    "Die Datei %s bleibt unveraendert: der Bericht ist nicht vollstaendig\n",
+};
+
 // The report stream failed: what only it held follows on standard error.
 constexpr ASCIITwin ASCII_T_REPORT_ON_STDERR = {
     "The values that could not be written follow:\n",
@@ -83,6 +90,13 @@ constexpr ASCIITwin ASCII_T_REPORT_NOT_SAVED = {
     "Error: the values that could not be written could not be saved to %s either\n",
     "Fehler: die Werte, die nicht geschrieben werden konnten, konnten auch nicht in %s "
     "gesichert werden\n",
+};
+
+// A standard output (or error) that nobody reads took nothing until the end
+// of the run had waited for it that many seconds.
+constexpr ASCIITwin ASCII_T_OUTPUT_STALLED = {
+    "Error: %s took nothing for %d seconds\n",
+    "Fehler: %s hat %d Sekunden lang nichts angenommen\n",
 };
 
 // A read and reset walk did not finish: how far it came.
@@ -330,6 +344,21 @@ constexpr ASCIITwin ASCII_T_CHANGE_NOT_TAKEN = {"The router did not take the %s\
 constexpr ASCIITwin ASCII_T_CHANGE_MAYBE_TAKEN = {
     "The router may or may not have taken the %s\n",
     "Der Router hat %s moeglicherweise uebernommen, moeglicherweise nicht\n",
+};
+// A change the router acknowledged and never answered (it may have
+// restarted before its reply left).
+constexpr ASCIITwin ASCII_T_CHANGE_UNANSWERED = {
+    "Error: the router acknowledged the change but never answered; it may or may not have "
+    "taken it\n",
+    "Fehler: der Router hat die Aenderung quittiert, aber nie beantwortet; er hat sie "
+    "moeglicherweise uebernommen, moeglicherweise nicht\n",
+};
+constexpr ASCIITwin ASCII_T_PASSWORD_UNANSWERED = {
+    "Error: the router acknowledged the password change but never answered; it may or may not "
+    "have taken it, and the old password may no longer open the router\n",
+    "Fehler: der Router hat die Passwortaenderung quittiert, aber nie beantwortet; er hat sie "
+    "moeglicherweise uebernommen, moeglicherweise nicht, und das alte Passwort oeffnet ihn "
+    "moeglicherweise nicht mehr\n",
 };
 constexpr ASCIITwin ASCII_T_SETTINGS_CHANGE = {
     "new settings (name, net mask, phone number)",

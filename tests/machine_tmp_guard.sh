@@ -9,11 +9,10 @@
 #
 # Each name is recorded with its inode, size, times of change and its
 # contents' checksum, so a copy written over, replaced, removed or added
-# shows. Where the machine has no copy, a sentinel takes its name for the
-# run (a test that removes or replaces the copy then shows too) and is
-# removed again when the run left it alone. Another program of the machine
-# that writes these names meanwhile (a user's own run of qorvel, another
-# test run of an older tree) shows as well.
+# shows. The guard only reads: it writes nothing into /tmp, so runs of the
+# suite side by side (two clones on one machine) leave each other's
+# records alone. Another program that writes these names meanwhile (a
+# user's own run of qorvel) shows as well.
 set -eu
 [ $# -eq 2 ] || { echo "usage: $0 record|check STATE" >&2; exit 2; }
 mode=$1
@@ -33,11 +32,6 @@ snapshot() {
 
 case $mode in
 record)
-    rm -f "$state.planted"
-    if [ ! -e /tmp/save.cfg ] && [ ! -L /tmp/save.cfg ] &&
-        (set -C; umask 077; echo "# sentinel of a test run ($state)" > /tmp/save.cfg) 2>/dev/null; then
-        : > "$state.planted"
-    fi
     snapshot > "$state"
     ;;
 check)
@@ -46,11 +40,7 @@ check)
     if [ "$now" != "$(cat "$state")" ]; then
         echo "the test run changed the machine's emergency copies in /tmp:" >&2
         echo "$now" | diff "$state" - >&2 || true
-        rm -f "$state.planted"
         exit 1
-    fi
-    if [ -e "$state.planted" ]; then
-        rm -f /tmp/save.cfg "$state.planted"
     fi
     ;;
 *)

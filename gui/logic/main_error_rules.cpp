@@ -104,13 +104,19 @@ std::string main_error_text(int code, EmergencySave save, const char* path, Rout
 {
     const bool firmware = code == STATUS_FIRMWARE_FAILED;
     const bool not_taken = code == STATUS_FIRMWARE_NOT_TAKEN;
-    std::string text = no_answer(code) ? added_text(AddedText::NoAnswer)
-                       : not_taken
-                           ? added_text(AddedText::FirmwareNotTaken)
-                           : message_text(firmware ? MSG_FIRMWARE_FAILED : MSG_PROTOCOL_VIOLATION);
+    // A change the router acknowledged and never answered may have been made.
+    const bool unanswered =
+        code == HIGHSTATE_CHANGE_UNANSWERED || code == HIGHSTATE_PASSWORD_UNANSWERED;
+    std::string text =
+        no_answer(code) ? added_text(AddedText::NoAnswer)
+        : not_taken     ? added_text(AddedText::FirmwareNotTaken)
+        : unanswered
+            ? added_text(code == HIGHSTATE_PASSWORD_UNANSWERED ? AddedText::PasswordUnanswered
+                                                               : AddedText::ChangeUnanswered)
+            : message_text(firmware ? MSG_FIRMWARE_FAILED : MSG_PROTOCOL_VIOLATION);
     // The copy is said on a line of its own, after what the router holds.
-    const bool own_lines =
-        no_answer(code) || not_taken || left != RouterLeft::AS_BEFORE || answered != nullptr;
+    const bool own_lines = no_answer(code) || not_taken || unanswered ||
+                           left != RouterLeft::AS_BEFORE || answered != nullptr;
     if (answered != nullptr)
         text += "\n" + answer_text(*answered);
     if (left != RouterLeft::AS_BEFORE)

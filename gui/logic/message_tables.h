@@ -246,6 +246,18 @@ std::string message_format(int n, ...);
       "Whether It Runs It Now Is Not Known", \
       "Der Router wurde zur\374ckgesetzt und hat\ndas ganze neue Image erhalten;\n" \
       "ob er es jetzt ausf\374hrt, ist nicht bekannt") \
+    X(ChangeUnanswered, /* a change the router acknowledged and never answered */ \
+      "The Router Acknowledged The Change But Never Answered:\n" \
+      "It May Or May Not Have Taken It - Connection Closed", \
+      "Der Router hat die \304nderung quittiert, aber nie beantwortet:\n" \
+      "Er hat sie m\366glicherweise \374bernommen, m\366glicherweise nicht - Verbindung beendet") \
+    X(PasswordUnanswered, /* the same for a password change */ \
+      "The Router Acknowledged The Password Change But Never Answered:\n" \
+      "It May Or May Not Have Taken It, And The Old Password\n" \
+      "May No Longer Open The Router - Connection Closed", \
+      "Der Router hat die Passwort\344nderung quittiert, aber nie beantwortet:\n" \
+      "Er hat sie m\366glicherweise \374bernommen, m\366glicherweise nicht, und das alte " \
+      "Passwort\n\366ffnet ihn m\366glicherweise nicht mehr - Verbindung beendet") \
     X(NoAnswer, /* the router stopped acknowledging or replying */ \
       "Router Does Not Answer - Connection Closed", "Router antwortet nicht - Verbindung beendet") \
     X(CountersDoubtful, /* in place of message 54: host, telephone number */ \

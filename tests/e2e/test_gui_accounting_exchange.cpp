@@ -229,8 +229,10 @@ TEST_P(GuiAccountingExchange, SlowPlainReadThroughReorderingAndDuplicationShowsO
     EXPECT_GE(shown, 1) << "no reading came through";
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, GuiAccountingExchange,
-                         ::testing::Values("answer", "process", "ack-only"),
+// Each repeat mode runs in-process on virtual time over many seeds
+// (tests/unit/test_late_copies_inprocess.cpp); the program meets the
+// network in one mode here.
+INSTANTIATE_TEST_SUITE_P(Modes, GuiAccountingExchange, ::testing::Values("process"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
                              return name == "ack-only" ? std::string("ack_only") : name;

@@ -80,7 +80,10 @@ TEST_P(TermExchange, SlowPlainAccountingThroughReorderingAndDuplicationShowsOnly
     EXPECT_GE(completed, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, TermExchange, ::testing::Values("answer", "process", "ack-only"),
+// Each repeat mode, and three readings in a row, run in-process on virtual
+// time over many seeds (tests/unit/test_late_copies_inprocess.cpp); the
+// program meets the network in one mode here.
+INSTANTIATE_TEST_SUITE_P(Modes, TermExchange, ::testing::Values("answer"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
                              return name == "ack-only" ? std::string("ack_only") : name;

@@ -342,17 +342,16 @@ TEST_F(TermInterrupts, LineMonitorEndedFromOutsideStopsTheMonitorAndClosesTheRou
         EXPECT_EQ(s.err().find("rror"), std::string::npos) << s.err();
         ASSERT_TRUE(peer->wait_event("r1", "closed station=10.77.0.1"));
         std::vector<PeerLogLine> stops = peer->requests(PeerLogLine::RX, CODE_LINEMON_STOP);
-        // The close goes out five times (four may be lost); the router logs
-        // the later ones after the first has freed it.
-        constexpr size_t copies = 5;
+        // The close goes out until the router says that it is free: once
+        // on a network that loses nothing, again only when its answer is late.
         std::vector<PeerLogLine> closes;
-        for (int i = 0; i < 200 && closes.size() < copies; ++i) {
+        for (int i = 0; i < 200 && closes.empty(); ++i) {
             closes = peer->datagrams(PeerLogLine::RX, CODE_CLOSE);
-            if (closes.size() < copies)
+            if (closes.empty())
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         ASSERT_EQ(stops.size(), 1u);
-        ASSERT_EQ(closes.size(), copies);
+        ASSERT_FALSE(closes.empty());
         std::string log = peer->log_text();
         EXPECT_LT(log.find(stops[0].raw), log.find(closes[0].raw)) << "stop, then close";
     }

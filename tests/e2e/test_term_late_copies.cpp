@@ -7,7 +7,10 @@
 //
 // The line targets count on with every request the router handles, so a
 // reply taken for another's shows other numbers. The network's faults
-// follow set seeds, chosen among those that showed a fault.
+// follow set seeds, chosen among those that showed a fault. The same
+// router scripts run in-process on virtual time over many seeds
+// (tests/unit/test_late_copies_inprocess.cpp), two runs in a row among
+// them; here the whole program meets them once.
 #include "test_term_fixture.h"
 
 #include <algorithm>
@@ -20,7 +23,6 @@ namespace {
 constexpr int LINES = 20;
 constexpr int LOSSY_MS = 600000;  // a walk at 10 % loss with replies 4 s late
 constexpr const char* R1 = "10.77.0.2";
-constexpr const char* PROMPT = " Password --> ";
 
 using Counters = std::array<uint64_t, SIM_COUNTERS>;  // in the router's order
 
@@ -161,15 +163,6 @@ protected:
         }
     }
 
-    // The failures of the test so far.
-    static int failures()
-    {
-        return ::testing::UnitTest::GetInstance()
-            ->current_test_info()
-            ->result()
-            ->total_part_count();
-    }
-
     // How many times the router's log shows `text` in an event.
     static size_t events_with(PeerProcess* peer, const std::string& text)
     {
@@ -186,118 +179,15 @@ protected:
 TEST_F(TermLateCopies, SlowPlainAccountingAtTenPercentLossTakesNoLateKeptReplyForAnothers)
 {
     TERM_NETWORK_REQUIRE();
-    for (int seed : {2, 5, 8}) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        int failed_before = failures();
-        peers_.clear();
-        PeerProcess* peer =
-            start_peer(1, {counting_router({"repeat answer", "repeat-late 4000",
-                                            "loss 10 " + std::to_string(seed),
-                                            "send-loss 10 " + std::to_string(seed + 100000)})});
-        ASSERT_NE(peer, nullptr);
-        PtySession& s = run({"accounting", "-ip", R1});
-        ASSERT_EQ(s.wait_exit(LOSSY_MS), 0) << s.err() << peer->log_text();
-        EXPECT_GT(events_with(peer, "answered again in 4000 ms: 3012"), 0u) << "the case happened";
-        expect_own_counters(peer, s.out(), false, false);
-        if (failures() > failed_before)
-            ADD_FAILURE() << "the router's log:\n" << peer->log_text();
-    }
-}
-
-// A plain accounting run, then at once a read and reset of the same router,
-// at 10 % loss each way, against a router that answers a repeated request
-// with the reply it kept, 6 s later: the first run's late replies come
-// into the second, and none is taken for a reply of its own.
-// With seed 14 a reset whose replies were lost is sent again under a new
-// number and the router resets a second time: that line target is shown
-// "at least", never with one reset's late kept reply as exact.
-TEST_F(TermLateCopies, SlowResetRightAfterAReadTakesNoneOfTheReadsLateReplies)
-{
-    TERM_NETWORK_REQUIRE();
-    for (int seed : {14, 21}) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        int failed_before = failures();
-        peers_.clear();
-        PeerProcess* peer =
-            start_peer(1, {counting_router({"repeat answer", "repeat-late 6000",
-                                            "loss 10 " + std::to_string(seed),
-                                            "send-loss 10 " + std::to_string(seed + 100000)})});
-        ASSERT_NE(peer, nullptr);
-        PtySession& read = run({"accounting", "-ip", R1});
-        ASSERT_NE(read.wait_exit(LOSSY_MS), -1) << read.err();
-        size_t before = peer->events("r1").size();
-        PtySession& s = run({"accounting", "-ip", R1, "-reset"});
-        int status = s.wait_exit(LOSSY_MS);
-        ASSERT_NE(status, -1) << "hung:\n" << s.err() << peer->log_text();
-        expect_own_counters(peer, s.out(), true, false, before);
-        if (failures() > failed_before)
-            ADD_FAILURE() << "the router's log:\n" << peer->log_text();
-    }
-}
-
-// Behind a password, through a link that holds every datagram 0.2 to 2 s
-// (so they overtake one another) and delivers one in ten twice, against a
-// router that handles a repeated request again: an open that reached it
-// twice makes a second challenge, and the right password is still taken.
-TEST_F(TermLateCopies, SlowRightPasswordThroughReorderingAndDuplicatesIsTaken)
-{
-    TERM_NETWORK_REQUIRE();
-    int challenged_again = 0;
-    for (int seed : {5, 10, 12}) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        peers_.clear();
-        SimRouter r = counting_router({"repeat process", "transit 200 1800 " + std::to_string(seed),
-                                       "send-transit 200 1800 " + std::to_string(seed + 100000),
-                                       "duplicate 10 " + std::to_string(seed + 200000),
-                                       "send-duplicate 10 " + std::to_string(seed + 300000)});
-        r.lines.resize(3);
-        r.password = "secret";
-        PeerProcess* peer = start_peer(1, {r});
-        ASSERT_NE(peer, nullptr);
-        PtySession& s = run({"accounting", "-ip", R1});
-        ASSERT_TRUE(s.wait_for(PtySession::ERR, PROMPT, LOSSY_MS)) << s.err();
-        s.type("secret");
-        ASSERT_EQ(s.wait_exit(LOSSY_MS), 0) << s.err() << peer->log_text();
-        EXPECT_EQ(s.err().find("Wrong Password"), std::string::npos) << s.err();
-        std::map<std::string, Shown> shown = report(s.out());
-        EXPECT_EQ(shown.size(), 3u) << s.out();
-        challenged_again += events_with(peer, "password asked") > 1;
-    }
-    EXPECT_GT(challenged_again, 0) << "the case happened";
-}
-
-// A router that acknowledges 2.5 s after it has answered, and only
-// acknowledges a request that comes again: the replies are taken and the
-// walk ends, with every counter its line target's own.
-TEST_F(TermLateCopies, SlowPlainAccountingOfARouterAcknowledgingTwoAndAHalfSecondsLateEnds)
-{
-    TERM_NETWORK_REQUIRE();
-    PeerProcess* peer = start_peer(1, {counting_router({"repeat ack-only", "ack-late 2500"})});
+    const int seed = 5;
+    PeerProcess* peer = start_peer(
+        1, {counting_router({"repeat answer", "repeat-late 4000", "loss 10 " + std::to_string(seed),
+                             "send-loss 10 " + std::to_string(seed + 100000)})});
     ASSERT_NE(peer, nullptr);
     PtySession& s = run({"accounting", "-ip", R1});
     ASSERT_EQ(s.wait_exit(LOSSY_MS), 0) << s.err() << peer->log_text();
+    EXPECT_GT(events_with(peer, "answered again in 4000 ms: 3012"), 0u) << "the case happened";
     expect_own_counters(peer, s.out(), false, false);
-}
-
-// The same late acknowledgement against a router that handles a request
-// that comes again once more: a read and reset shows each line target as
-// cleared, exact where the router reset it once, and fails only where it
-// reset one twice (a request sent again before the program has learned how
-// late the acknowledgements come).
-TEST_F(TermLateCopies, SlowResetOfARouterAcknowledgingTwoAndAHalfSecondsLateStaysExact)
-{
-    TERM_NETWORK_REQUIRE();
-    PeerProcess* peer = start_peer(1, {counting_router({"repeat process", "ack-late 2500"})});
-    ASSERT_NE(peer, nullptr);
-    PtySession& s = run({"accounting", "-ip", R1, "-reset"});
-    int status = s.wait_exit(LOSSY_MS);
-    ASSERT_NE(status, -1) << "hung:\n" << s.err() << peer->log_text();
-    expect_own_counters(peer, s.out(), true, true);
-    bool twice = false;
-    for (auto& said : reported(peer))
-        twice = twice || said["reset"].size() > 1;
-    EXPECT_EQ(status, twice ? 1 : 0) << s.err();
-    EXPECT_EQ(s.err().find("may have been reset"), std::string::npos) << s.err();
     if (HasFailure())
         ADD_FAILURE() << "the router's log:\n" << peer->log_text();
 }

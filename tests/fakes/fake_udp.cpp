@@ -269,9 +269,12 @@ std::vector<int> fake_udp_take_pauses()
     return out;
 }
 
-// Time on the fake network is the test's: nothing to wait for, but the
-// pause is kept for the test to see.
-void udp_socket_pause(int ms)
+// Time on the fake network is the test's: what arrived has arrived, and a
+// wait for more is kept for the test to see.
+int udp_socket_wait(int ms)
 {
+    if (fake_udp_waiting() > 0)
+        return 0;
     pauses().push_back(ms);
+    return ms;
 }

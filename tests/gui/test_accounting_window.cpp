@@ -21,6 +21,7 @@
 #include "line_monitor.h"
 #include "line_target_dialog.h"
 #include "list.h"
+#include "lowstate.h"
 #include "main_window.h"
 #include "monitor_fixture.h"
 #include "myutil.h"
@@ -32,9 +33,13 @@ namespace {
 constexpr int GET_ACCOUNTING_REQUEST = 0x1012;
 constexpr int LINEMON_STOP_REQUEST = 0x1016;
 constexpr int PUT_ENTRY_REQUEST = 0x1017;
-constexpr int NO_ACK_WAIT_MS =
-    60000;  // seven tries, the back-off growing to 12 s: given up at 52 s
-constexpr int BROKEN_WALK_MS = 120000;  // a reset asked again, then the silence given up
+// A router fallen silent is given up after the acknowledged layer's tries,
+// whose time-outs start from the round trips measured before the silence:
+// from 28 s on a quiet machine to every try at the ceiling on a loaded one.
+// The waits below are bounds on that event, never a guess at its time: the
+// longest give-up, and as much again for a host whose timers fire late.
+constexpr int NO_ACK_WAIT_MS = 2 * LOWSTATE_TRIES * LOWSTATE_GIVE_UP_MS;
+constexpr int BROKEN_WALK_MS = 2 * NO_ACK_WAIT_MS;  // a reset asked again, then the silence
 
 // Counters as the router keeps them: charge, calls out, calls in, packets
 // out, packets in, bytes out, bytes in.

@@ -158,6 +158,24 @@ TEST(MainErrorRulesTest, MessageNamesTheFileOnlyWhenSaved)
          "Protokollfehler - Verbindung beendet\nKonfiguration konnte nicht gesichert werden"},
         {-1, EmergencySave::NO_TABLES, "Protocol Violation - Connection Closed",
          "Protokollfehler - Verbindung beendet"},
+        // A change that may have been made is not said to have failed.
+        {HIGHSTATE_CHANGE_UNANSWERED, EmergencySave::SAVED,
+         "The Router Acknowledged The Change But Never Answered:\n"
+         "It May Or May Not Have Taken It - Connection Closed\n"
+         "Configuration Saved To /tmp/save.cfg",
+         "Der Router hat die \xC4nderung quittiert, aber nie beantwortet:\n"
+         "Er hat sie m\xF6glicherweise \xFC"
+         "bernommen, m\xF6glicherweise nicht - Verbindung "
+         "beendet\nKonfiguration in /tmp/save.cfg gesichert"},
+        {HIGHSTATE_PASSWORD_UNANSWERED, EmergencySave::NO_TABLES,
+         "The Router Acknowledged The Password Change But Never Answered:\n"
+         "It May Or May Not Have Taken It, And The Old Password\n"
+         "May No Longer Open The Router - Connection Closed",
+         "Der Router hat die Passwort\xE4nderung quittiert, aber nie beantwortet:\n"
+         "Er hat sie m\xF6glicherweise \xFC"
+         "bernommen, m\xF6glicherweise nicht, und das alte "
+         "Passwort\n\xF6"
+         "ffnet ihn m\xF6glicherweise nicht mehr - Verbindung beendet"},
     };
     for (const auto& c : cases) {
         messages_choose_language(nullptr);

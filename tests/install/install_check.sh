@@ -8,8 +8,9 @@
 #   data files are those of the source tree; the installed programs run from
 #   the prefix (usage texts, start-up with the installed data directory, the
 #   graphical program up to opening its display, the simulated router).
-# manuals: the manual pages are installed where man finds them and render
-#   without a single warning.
+# manuals: the manual pages are installed where man finds them, name the
+#   directories below the prefix installed under, and render without a
+#   single warning.
 # german: the X toolkit itself (appres, on an Xvfb of the check's own) finds
 #   the installed German resource file for a user whose LANG begins with
 #   "de", through the XFILESEARCHPATH that the README gives, and only then.
@@ -178,7 +179,16 @@ check_manuals() {
         if grep -n '@[A-Z_]*@' "$file" > "$work/left.txt"; then
             fail "$file keeps unconfigured names: $(cat "$work/left.txt")"
         fi
-        grep -qF "$QORVEL_FULL_DATADIR" "$file" || fail "$file does not name the data directory $QORVEL_FULL_DATADIR"
+        # The directories below the prefix installed under, not the one
+        # configured (the names may break after a slash: "\:").
+        sed 's/\\://g' "$file" > "$work/names.txt"
+        grep -qF "$datadir" "$work/names.txt" || fail "$file does not name the data directory $datadir"
+        if [ "$page" = qorvel-ascii ]; then
+            grep -qF "$libexecdir/router-peer" "$work/names.txt" || fail "$file does not name $libexecdir/router-peer"
+        fi
+        if [ "$datadir" != "$QORVEL_FULL_DATADIR" ] && grep -n "$QORVEL_FULL_DATADIR" "$work/names.txt" > "$work/left.txt"; then
+            fail "$file names the configured data directory $QORVEL_FULL_DATADIR: $(cat "$work/left.txt")"
+        fi
 
         # Rendered as a user reads it, and with every groff warning on.
         for warnings in "" "--warnings=w"; do

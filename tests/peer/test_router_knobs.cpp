@@ -797,6 +797,213 @@ TEST_F(RouterKnobs, ALateCopyOfOneReplyAndOneLostRequest)
     EXPECT_EQ(router.routes.size(), 4u);
 }
 
+// ------------------------------------------------- line-target changes ---
+
+// Someone else changes the line-target table while a station walks it:
+// after N accounting requests, or between a position's plain read and its
+// reset. Positions count the line targets in use, so a change moves every
+// position from it on: the same request then reports another line target.
+TEST_F(RouterKnobs, TheLineTargetTableChangesAfterNRequestsOrBetweenAReadAndItsReset)
+{
+    struct Case {
+        const char* knob;
+        std::vector<uint8_t> modes;         // accounting requests of position 0, in order
+        std::vector<uint32_t> charges;      // the charge each reply gave
+        std::vector<uint32_t> hosts_after;  // the hosts in use afterwards, in slot order
+        const char* event;
+    };
+    const Case cases[] = {
+        {"lines-change delete 1 0",
+         {0x00, 0x00},
+         {1, 11},
+         {0x0A010102},
+         "lines changed: deleted position=0"},
+        {"lines-change add 1 0",
+         {0x00, 0x00},
+         {1, 0},
+         {0x0A636363, 0x0A010101, 0x0A010102},
+         "lines changed: added position=0"},
+        {"lines-change delete 0 1",
+         {0x00, 0x00},
+         {1, 1},
+         {0x0A010101},
+         "lines changed: deleted position=1"},
+        {"lines-change add 2 1",
+         {0x00, 0x00, 0x00},
+         {1, 1, 1},
+         {0x0A010101, 0x0A636363, 0x0A010102},
+         "lines changed: added position=1"},
+        {"lines-change-at-reset delete 0",
+         {0x00, 0xFF},
+         {1, 11},
+         {0x0A010102},
+         "lines changed: deleted position=0"},
+        {"lines-change-at-reset add 0",
+         {0x00, 0xFF},
+         {1, 0},
+         {0x0A636363, 0x0A010101, 0x0A010102},
+         "lines changed: added position=0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.knob);
+        router = PeerRouter();
+        host = VirtualHost();
+        start({c.knob});
+        open();
+        uint16_t seq = 2;
+        for (uint8_t mode : c.modes)
+            deliver(MSG_GET_ACCOUNTING_REQUEST, seq++, {mode, 0x00, 0x00});
+        host.advance(1000);
+        std::vector<uint32_t> charges;
+        for (const Sent& s : of_code(MSG_GET_ACCOUNTING_REPLY))
+            charges.push_back(WireReader{s.datagram.data() + 4, s.datagram.size() - 4}.u32(4));
+        EXPECT_EQ(charges, c.charges);
+        std::vector<uint32_t> hosts;
+        for (const PeerLine& line : router.lines)
+            if (line.used)
+                hosts.push_back(line.host);
+        EXPECT_EQ(hosts, c.hosts_after);
+        EXPECT_EQ(host.events_starting(c.event), 1);
+        EXPECT_EQ(host.events_starting("lines changed"), 1);  // once only
+    }
+}
+
+// A deleted line target leaves its slot empty, as a station's delete does:
+// the entry read of that slot is the short one, and the positions behind it
+// move down.
+TEST_F(RouterKnobs, ADeletedLineTargetLeavesAnEmptySlot)
+{
+    start({"lines-change delete 0 0"});
+    open();
+    deliver(MSG_GET_ACCOUNTING_REQUEST, 2, {0x00, 0x00, 0x00});
+    deliver(MSG_GET_ENTRY_REQUEST, 3, {0xFF, 0x00, 0x00});
+    deliver(MSG_GET_ENTRY_REQUEST, 4, {0xFF, 0x00, 0x01});
+    host.advance(1000);
+    std::vector<Sent> entries = of_code(MSG_GET_ENTRY_REPLY);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_LE(entries[0].payload().size(), 6u);  // empty slot 0
+    EXPECT_GT(entries[1].payload().size(), 6u);  // slot 1 still holds 10.1.1.2
+    std::vector<Sent> replies = of_code(MSG_GET_ACCOUNTING_REPLY);
+    ASSERT_EQ(replies.size(), 1u);
+    WireReader reply{replies[0].datagram.data() + 4, replies[0].datagram.size() - 4};
+    EXPECT_EQ(reply.u32(4), 11u);
+}
+
+// ------------------------------------- restarts, replaced units, late acks ---
+
+// Each kind of change: the router makes it and acknowledges it, then
+// restarts before its reply leaves. The station no longer holds it, so the
+// same request again is acknowledged and not answered; the knob fires once.
+TEST_F(RouterKnobs, ARestartBeforeTheReplyKeepsTheChangeAndLosesTheReply)
+{
+    WireWriter route;
+    route.u8(PEER_TABLE_ROUTES).u16(3).u32(0xFFFF0000).u32(0x0A040000).u32(0x0A4D0001);
+    uint8_t fresh[WIRE_PASSWORD_LEN] = {'n', 'e', 'u'}, current[WIRE_PASSWORD_LEN] = {};
+    uint8_t fresh_s[WIRE_PASSWORD_LEN], current_s[WIRE_PASSWORD_LEN];
+    wire_scramble(fresh_s, fresh, 77);
+    wire_scramble(current_s, current, 77);
+    WireWriter password;
+    password.u16(77).u8(0).raw(fresh_s, WIRE_PASSWORD_LEN).raw(current_s, WIRE_PASSWORD_LEN);
+    WireWriter data;
+    data.u32(ROUTER).u32(0xFFFF0000).text("4711", PEER_PHONE_LEN).u8(0);
+    struct Case {
+        const char* kind;
+        uint16_t request, reply;
+        Bytes payload;
+        std::function<bool(const PeerRouter&)> changed;
+    };
+    const Case cases[] = {
+        {"put", MSG_PUT_ENTRY_REQUEST, MSG_PUT_ENTRY_REPLY, route.bytes,
+         [](const PeerRouter& r) { return r.routes.size() > 3 && r.routes[3].used; }},
+        {"delete",
+         MSG_PUT_ENTRY_REQUEST,
+         MSG_PUT_ENTRY_REPLY,
+         {PEER_TABLE_LINES, 0, 1},
+         [](const PeerRouter& r) { return r.lines.size() < 2 || !r.lines[1].used; }},
+        {"set-password", MSG_SET_PASSWORD_REQUEST, MSG_SET_PASSWORD_REPLY, password.bytes,
+         [](const PeerRouter& r) { return r.password == "neu"; }},
+        {"router-data", MSG_PUT_ROUTER_DATA_REQUEST, MSG_PUT_ROUTER_DATA_REPLY, data.bytes,
+         [](const PeerRouter& r) { return r.netmask == 0xFFFF0000 && r.phone == "4711"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        host = VirtualHost();
+        // Another kind's knob leaves this kind alone.
+        start({std::string("restart-before-reply ") +
+               (std::string(c.kind) == "put" ? "delete" : "put")});
+        open();
+        deliver(c.request, 2, c.payload);
+        host.advance(10);
+        ASSERT_EQ(of_code(c.reply).size(), 1u);
+        host = VirtualHost();
+        start({std::string("restart-before-reply ") + c.kind});
+        open();
+        deliver(c.request, 2, c.payload);
+        host.advance(10);
+        EXPECT_EQ(acks_of(2).size(), 1u);
+        EXPECT_TRUE(of_code(c.reply).empty());
+        EXPECT_TRUE(c.changed(router));
+        EXPECT_EQ(router.session, SESSION_NONE);
+        EXPECT_EQ(router.holder, 0u);
+        EXPECT_EQ(host.events_starting("restarted before its reply"), 1);
+        deliver(c.request, 3, c.payload);
+        host.advance(10);
+        EXPECT_EQ(acks_of(3).size(), 1u);
+        EXPECT_TRUE(of_code(c.reply).empty());
+        // Opened again, the router answers as before.
+        deliver(MSG_OPEN_REQUEST, 4);
+        host.advance(10);
+        if (router.session == SESSION_PASSWORD) {
+            const Sent asked = of_code(MSG_PASSWORD_REQUEST).back();
+            WireReader w{asked.datagram.data(), asked.datagram.size()};
+            deliver(MSG_PASSWORD_REPLY, 6, password_answer(w.u16(2), "neu", w.u16(4)));
+            host.advance(10);
+        }
+        ASSERT_EQ(router.session, SESSION_OPEN);
+        deliver(c.request, 5, c.payload);
+        host.advance(10);
+        EXPECT_EQ(of_code(c.reply).size(), 1u);
+    }
+}
+
+// A unit replaced at the router's address: the first N scan requests are
+// answered with the old hardware address, every later one with the new.
+TEST_F(RouterKnobs, AReplacedUnitAnswersScansWithItsOwnHardwareAddress)
+{
+    start({"hw-change-after 2 00:a0:f9:00:00:99"});
+    for (int i = 0; i < 4; ++i)
+        deliver(MSG_SCAN_REQUEST, 0);
+    host.advance(10);
+    std::vector<Sent> answers = of_code(MSG_SCAN_REPLY);
+    ASSERT_EQ(answers.size(), 4u);
+    const uint8_t old_hw[6] = {0x00, 0xa0, 0xf9, 0x00, 0x00, 0x01};
+    const uint8_t new_hw[6] = {0x00, 0xa0, 0xf9, 0x00, 0x00, 0x99};
+    for (size_t i = 0; i < answers.size(); ++i) {
+        const Bytes p = answers[i].payload();
+        EXPECT_TRUE(std::equal(p.begin() + 2, p.begin() + 8, i < 2 ? old_hw : new_hw)) << i;
+        EXPECT_EQ(WireReader({p.data(), p.size()}).u32(8), ROUTER) << i;
+    }
+}
+
+// Every acknowledgement comes a second time, that much later; the request
+// is handled once.
+TEST_F(RouterKnobs, AnAcknowledgementComesAgainLate)
+{
+    start({"ack-again 65000", "ack-late 20"});
+    open();
+    const int64_t start_at = host.now;
+    deliver(MSG_GET_ENTRY_REQUEST, 2, {PEER_TABLE_LINES, 0, 0});
+    host.advance(100);
+    ASSERT_EQ(acks_of(2).size(), 1u);
+    EXPECT_EQ(acks_of(2)[0].at - start_at, 20);
+    host.advance(64000);
+    EXPECT_EQ(acks_of(2).size(), 1u);
+    host.advance(1000);
+    ASSERT_EQ(acks_of(2).size(), 2u);
+    EXPECT_EQ(acks_of(2)[1].at - start_at, 65020);
+    EXPECT_EQ(of_code(MSG_GET_ENTRY_REPLY).size(), 1u);
+}
+
 // ------------------------------------------------------------- script ---
 
 TEST(RouterKnobScript, NewKnobsTakeTheirValuesAndRefuseBadOnes)
@@ -808,7 +1015,10 @@ TEST(RouterKnobScript, NewKnobsTakeTheirValuesAndRefuseBadOnes)
                      "delay 2000 2500 9\nrepeat process\nduplicate 10 4\n"
                      "send-corrupt 1\ntransit 20 15 6\nsend-transit 5\n"
                      "late-copy 10 40 PUT_ENTRY_REQUEST\nlose-request 11\n"
-                     "counter-start 4294967295\nrepeat-late 4000\nforge 3000 12\n",
+                     "counter-start 4294967295\nrepeat-late 4000\nforge 3000 12\n"
+                     "lines-change add 8 3\nlines-change-at-reset delete 2\n"
+                     "restart-before-reply set-password\nhw-change-after 3 00:a0:f9:00:00:99\n"
+                     "ack-again 70000\n",
                      &script, &why))
         << why;
     const PeerKnobs& k = script.routers.at(0).knobs;
@@ -832,7 +1042,16 @@ TEST(RouterKnobScript, NewKnobsTakeTheirValuesAndRefuseBadOnes)
     EXPECT_EQ(k.counter_start, 4294967295u);
     EXPECT_EQ(k.repeat_late_ms, 4000);
     EXPECT_EQ(k.forge_rate, 3000);
+    EXPECT_EQ(k.restart_before_reply, STATUS_KIND_SET_PASSWORD);
+    EXPECT_EQ(k.hw_change_after, 3);
+    EXPECT_EQ(k.hw_change[5], 0x99);
+    EXPECT_EQ(k.ack_again_ms, 70000);
     EXPECT_EQ(k.forge_seed, 12u);
+    EXPECT_EQ(k.lines_change.kind, LINES_ADD);
+    EXPECT_EQ(k.lines_change.after, 8);
+    EXPECT_EQ(k.lines_change.position, 3);
+    EXPECT_EQ(k.lines_change_at_reset.kind, LINES_DELETE);
+    EXPECT_EQ(k.lines_change_at_reset.position, 2);
 
     struct Bad {
         const char* line;
@@ -848,12 +1067,23 @@ TEST(RouterKnobScript, NewKnobsTakeTheirValuesAndRefuseBadOnes)
         {"send-corrupt", "expected send-corrupt PERCENT [SEED]"},
         {"transit 20 15 6 7", "expected transit MS [SPREAD [SEED]]"},
         {"late-copy 0 40", "expected late-copy N MS [CODE]"},
+        {"restart-before-reply", "expected restart-before-reply put|delete"},
+        {"restart-before-reply open", "expected restart-before-reply put|delete"},
+        {"hw-change-after 3", "expected hw-change-after N HWADDR"},
+        {"hw-change-after x 00:a0:f9:00:00:99", "expected hw-change-after N HWADDR"},
+        {"hw-change-after 3 00:a0:f9", "expected hw-change-after N HWADDR"},
+        {"ack-again", "expected one value"},
         {"lose-request 3 NO_SUCH", "expected lose-request N [CODE]"},
         {"lose-reply 0", "expected lose-reply N [CODE]"},
         {"counter-start 4294967296", "expected counter-start N"},
         {"repeat-late", "expected one value"},
         {"forge 100001", "expected forge RATE [SEED]"},
         {"forge", "expected forge RATE [SEED]"},
+        {"lines-change move 1 0", "expected lines-change delete|add N POS"},
+        {"lines-change delete 1", "expected lines-change delete|add N POS"},
+        {"lines-change add 1 30", "expected lines-change delete|add N POS"},
+        {"lines-change-at-reset delete", "expected lines-change-at-reset delete|add POS"},
+        {"lines-change-at-reset add 0 1", "expected lines-change-at-reset delete|add POS"},
     };
     for (const Bad& b : bad) {
         PeerScript s;

@@ -1,5 +1,7 @@
 #include "pty_session.h"
 
+#include "test_network.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -77,6 +79,7 @@ bool PtySession::start(const std::vector<std::string>& argv, const PtyOptions& o
     cfsetospeed(&mode, B38400);
     winsize size{24, 80, 0, 0};
 
+    const pid_t parent = getpid();
     pid_t pid = forkpty(&master_, nullptr, &mode, &size);
     if (pid < 0) {
         for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
@@ -84,6 +87,7 @@ bool PtySession::start(const std::vector<std::string>& argv, const PtyOptions& o
         return false;
     }
     if (pid == 0) {
+        test_child_dies_with(parent);
         dup2(out_pipe[1], STDOUT_FILENO);
         dup2(err_pipe[1], STDERR_FILENO);
         for (const std::string& e : options.env) {

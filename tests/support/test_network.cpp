@@ -7,6 +7,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -198,6 +199,16 @@ int decode_status(int status)
 }
 
 }  // namespace
+
+void test_child_dies_with(pid_t parent)
+{
+    // The process group of its own keeps a test's signal to the child off
+    // the test; the parent-death signal reaches the child however its
+    // parent ends. A parent gone before the request would never send it:
+    // the child is then an orphan already.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+        _exit(126);
+}
 
 std::string test_net_dotted(uint32_t address)
 {
@@ -461,8 +472,10 @@ pid_t TestNetwork::spawn(const std::string& ns, const std::vector<std::string>& 
     args.push_back(nullptr);
 
     std::fflush(nullptr);
+    const pid_t parent = getpid();
     pid_t pid = fork();
     if (pid == 0) {
+        test_child_dies_with(parent);
         setpgid(0, 0);
         if (target >= 0 && setns(target, CLONE_NEWNET) != 0)
             _exit(126);

@@ -114,8 +114,9 @@ public:
     bool add_default_route(const std::string& ns);
 
     // Starts argv[0] (searched in PATH) inside a namespace ("" for the
-    // current one), in a process group
-    // of its own. Returns its pid, or -1 (with error() set).
+    // current one), in a process group of its own, ended with the test
+    // process (test_child_dies_with). Returns its pid, or -1 (with error()
+    // set).
     pid_t spawn(const std::string& ns, const std::vector<std::string>& argv,
                 const SpawnOptions& options = SpawnOptions());
     // Waits at most timeout_ms for a process this network started. Returns
@@ -143,6 +144,13 @@ private:
     std::vector<std::string> made_;  // namespaces to delete, in creation order
     std::set<pid_t> children_;       // started and not yet reaped
 };
+
+// In a child between fork and exec: the child ends when the test process
+// that forked it (`parent`, its pid taken before the fork) ends, also when
+// that one is killed (a time limit of the runner), so that no simulated
+// router or program outlives its test. A parent that ended before the
+// request was made ends the child at once. The request survives exec.
+void test_child_dies_with(pid_t parent);
 
 // Moves the process, once, into a mount namespace of its own with an empty
 // tmpfs on /tmp (and the X sockets of servers already running outside, and

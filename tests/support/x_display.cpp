@@ -1,5 +1,7 @@
 #include "x_display.h"
 
+#include "test_network.h"
+
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -51,8 +53,10 @@ XvfbServer::XvfbServer(const std::string& screen)
         error_ = "pipe failed";
         return;
     }
+    const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ == 0) {
+        test_child_dies_with(parent);
         // The server writes its display number to descriptor 3.
         close(fds[0]);
         if (fds[1] != 3) {

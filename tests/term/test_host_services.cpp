@@ -63,6 +63,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "firmware; the new firmware was not loaded\n",
                     "Fehler waehrend des Firmwaredownloads: der Router meldet sich mit seiner "
                     "alten Firmware; die neue Firmware wurde nicht geladen\n"},
+        // A change that may have been made is not said to have failed.
+        MessageCase{8666,
+                    "Error: the router acknowledged the change but never answered; it may or "
+                    "may not have taken it\n",
+                    "Fehler: der Router hat die Aenderung quittiert, aber nie beantwortet; er "
+                    "hat sie moeglicherweise uebernommen, moeglicherweise nicht\n"},
+        MessageCase{8667,
+                    "Error: the router acknowledged the password change but never answered; it "
+                    "may or may not have taken it, and the old password may no longer open the "
+                    "router\n",
+                    "Fehler: der Router hat die Passwortaenderung quittiert, aber nie "
+                    "beantwortet; er hat sie moeglicherweise uebernommen, moeglicherweise "
+                    "nicht, und das alte Passwort oeffnet ihn moeglicherweise nicht mehr\n"},
         MessageCase{0, "Internal error (0)!\n", "Fehler 0 augetreten!\n"},
         // What the network or a router did is never an internal error.
         MessageCase{9999, "Error: the router sent a message outside the protocol\n",

@@ -2,6 +2,7 @@
 // and what each answer does, as a table of keyboard lines.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,48 @@ TEST_F(BreakOff, ProgressWaitsWhileTheQuestionIsOpen)
     EXPECT_EQ(ASCIIOfferToBreakOff("n"), 1);
     ASCIIGetPCB(39);
     EXPECT_EQ(err.text(), std::string("\r 37 %\n") + QUESTION + "\r 39 %");
+}
+
+// A signal while the router is closed, after it took every change: the run
+// says what it took; before the changes were all taken, or without a
+// signal, it says nothing here.
+TEST_F(BreakOff, SignalAfterTheChangesWereTakenSaysSo)
+{
+    const struct {
+        const char* name;
+        int config, password;  // the actions the dialogue started
+        int config_done, password_done;
+        int sig;
+        int german;
+        const char* err;
+    } cases[] = {
+        {"password taken", 0, 1, 1, 1, SIGTERM, 1,
+         "The router took the password change (with the exclusive configuration)\n"},
+        {"both taken", 1, 1, 1, 1, SIGINT, 1,
+         "The router took the new settings (name, net mask, phone number)\n"
+         "The router took the password change (with the exclusive configuration)\n"},
+        {"german", 0, 1, 1, 1, SIGHUP, 0,
+         "Der Router hat die Passwortaenderung (mit der exklusiven Konfiguration) uebernommen\n"},
+        {"no signal", 0, 1, 1, 1, 0, 1, ""},
+        {"password under way", 0, 1, 1, 0, SIGTERM, 1, ""},
+        {"nothing to do", 0, 0, 1, 1, SIGTERM, 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASCIIResetGlobals();
+        ASCIIResetActions();
+        English = c.german;
+        ASCIIProgram = ASCII_OP_ROUTERCONFIG;
+        ASCIIDLInP = 1;
+        ASCIIDoDownLoadF = 1;
+        ASCIIDoConfig = c.config;
+        ASCIIDoPassword = c.password;
+        ASCIIDoConfigF = c.config_done;
+        ASCIIDoPasswordF = c.password_done;
+        Capture err(2);
+        ASCIIReportTakenAtEnd(c.sig);
+        EXPECT_EQ(err.text(), c.err);
+    }
 }
 
 }  // namespace

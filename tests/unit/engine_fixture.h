@@ -267,23 +267,46 @@ public:
     }
 
     // The router receives CLOSE_REQUEST carrying `code` (none when 0),
-    // unnumbered, five times, a quarter second apart (one burst of loss must
-    // not take them all). Fine ticks pass for the later ones.
+    // unnumbered, each time with a scan request that asks it which station
+    // holds it. It says nothing: the two go again a quarter second later,
+    // up to a second after the first. Fine ticks pass for the later ones.
     void expect_close_with(RouterSocket& r, int code)
     {
         Bytes payload;
         if (code != 0)
             payload = {uint8_t(code >> 8), uint8_t(code)};
-        EXPECT_EQ(expect(r, T_CLOSE_REQUEST).bytes, test_frame(T_CLOSE_REQUEST, 0, payload));
-        EXPECT_TRUE(r.quiet()) << "the close requests went out together";
         int waited = 0;
-        for (int at_ms : {250, 500, 750, 1000}) {
+        for (int at_ms : {0, 250, 500, 750, 1000}) {
             int gap = 0;
-            TestDatagram d = await_sent(r, UDP_FINE_PER_TICK * 2, &gap);
+            TestDatagram d = at_ms == 0 ? expect(r, T_CLOSE_REQUEST)
+                                        : await_sent(r, UDP_FINE_PER_TICK * 2, &gap);
             waited += gap;
             EXPECT_EQ(d.bytes, test_frame(T_CLOSE_REQUEST, 0, payload));
             EXPECT_EQ(waited * UDP_FINE_TICK_MS, at_ms);
+            EXPECT_EQ(expect(r, T_SCAN_REQUEST).bytes, test_frame(T_SCAN_REQUEST, 0, {}));
+            EXPECT_TRUE(r.quiet());
         }
+    }
+
+    // The router's answer to a scan: `holder` holds it (0: none).
+    Bytes scan_answer(uint32_t router, uint32_t holder)
+    {
+        return {0,
+                0,
+                0x00,
+                0xA0,
+                0xF9,
+                0x01,
+                0x02,
+                0x03,
+                uint8_t(router >> 24),
+                uint8_t(router >> 16),
+                uint8_t(router >> 8),
+                uint8_t(router),
+                uint8_t(holder >> 24),
+                uint8_t(holder >> 16),
+                uint8_t(holder >> 8),
+                uint8_t(holder)};
     }
 
     std::vector<int> errors() const { return fake_host_errors(); }

@@ -319,11 +319,15 @@ TEST_F(Engine, CloseTellsTheRouterAndForgetsIt)
     settle();
     EXPECT_EQ(highstate_close_router(), 0);
     EXPECT_EQ(highstate_get_state(), HIGHSTATE_IDLE);
+    // A router that says nothing gets the close again, with the question
+    // who holds it, a quarter second apart for a second.
     std::vector<int> at;
     for (int fine = 0; fine <= 3 * UDP_FINE_PER_TICK; ++fine) {
         if (fine > 0)
             fake_host_fine_tick(1);
         for (const TestDatagram& d : r1->drain(0)) {
+            if (test_frame_code(d.bytes) == T_SCAN_REQUEST)
+                continue;
             EXPECT_EQ(d.bytes, test_frame(T_CLOSE_REQUEST, 0, {}));
             at.push_back(fine * UDP_FINE_TICK_MS);
         }
@@ -337,24 +341,63 @@ TEST_F(Engine, CloseTellsTheRouterAndForgetsIt)
     EXPECT_TRUE(errors().empty());
 }
 
-// A program that stops sends the close requests still owed at their times,
-// and is done a second after the first: it sleeps the gaps between them,
-// not each copy's time from the first again.
+// The close ends with the router's word that this station no longer holds
+// it (another station, or none); while it still names this station, the
+// close goes again at once. An answer from another router changes nothing.
+TEST_F(Engine, TheCloseEndsWhenTheRouterNamesAnotherHolder)
+{
+    for (uint32_t holder : {0u, test_net_router_ip(9)}) {
+        SCOPED_TRACE(holder);
+        SetUp();
+        reach_connected();
+        settle();
+        highstate_close_router();
+        expect(*r1, T_CLOSE_REQUEST);
+        expect(*r1, T_SCAN_REQUEST);
+        send(*r2, T_SCAN_REPLY, scan_answer(ip1(), 0));
+        send(*r1, T_SCAN_REPLY, scan_answer(ip1(), TEST_NET_WORKSTATION_IP));
+        expect(*r1, T_CLOSE_REQUEST);
+        expect(*r1, T_SCAN_REQUEST);
+        EXPECT_TRUE(r1->quiet());
+        send(*r1, T_SCAN_REPLY, scan_answer(ip1(), holder));
+        fake_host_fine_tick(3 * UDP_FINE_PER_TICK);
+        EXPECT_TRUE(r1->quiet()) << "nothing after the router is free";
+        EXPECT_TRUE(errors().empty());
+    }
+}
+
+// A program that stops waits for the router's answer to its close, sending
+// it again at its times, and ends a second after the first when none comes.
 TEST_F(Engine, AStoppingProgramSendsTheCloseAtItsTimesAndEndsWithinASecond)
 {
     reach_connected();
     settle();
     fake_udp_take_pauses();
     highstate_abandon_router();
-    EXPECT_EQ(r1->drain(0).size(), size_t(HIGHSTATE_CLOSE_COPIES));
+    EXPECT_EQ(count_of(*r1, T_CLOSE_REQUEST), 5);
     EXPECT_EQ(fake_udp_take_pauses(), (std::vector<int>{250, 250, 250, 250}));
     EXPECT_EQ(highstate_get_state(), HIGHSTATE_IDLE);
 }
 
-// A new open of the router owes it nothing any more: the close requests
-// still to come go before the open, never after it, where they would end
-// the new registration.
-TEST_F(Engine, AnOpenRightAfterACloseSendsTheRestOfTheCloseFirst)
+// A program that stops ends as soon as the router says it is free: it does
+// not wait out the close's second.
+TEST_F(Engine, AStoppingProgramEndsWithTheRoutersWordThatItIsFree)
+{
+    reach_connected();
+    settle();
+    fake_udp_take_pauses();
+    // The answer is on its way when the program stops.
+    ASSERT_TRUE(
+        r1->send_to(TEST_NET_WORKSTATION_IP, test_frame(T_SCAN_REPLY, 0, scan_answer(ip1(), 0))));
+    highstate_abandon_router();
+    EXPECT_EQ(count_of(*r1, T_CLOSE_REQUEST), 1);
+    EXPECT_TRUE(fake_udp_take_pauses().empty());
+}
+
+// A new open of the router owes it nothing any more: no close request of
+// the last close may come after the open, where it would end the new
+// registration.
+TEST_F(Engine, AnOpenRightAfterACloseSendsNoCloseAfterIt)
 {
     reach_connected();
     settle();
@@ -363,8 +406,7 @@ TEST_F(Engine, AnOpenRightAfterACloseSendsTheRestOfTheCloseFirst)
     std::vector<uint16_t> codes;
     for (const TestDatagram& d : r1->drain(0))
         codes.push_back(test_frame_code(d.bytes));
-    EXPECT_EQ(codes, (std::vector<uint16_t>{T_CLOSE_REQUEST, T_CLOSE_REQUEST, T_CLOSE_REQUEST,
-                                            T_CLOSE_REQUEST, T_CLOSE_REQUEST, T_OPEN_REQUEST}));
+    EXPECT_EQ(codes, (std::vector<uint16_t>{T_CLOSE_REQUEST, T_SCAN_REQUEST, T_OPEN_REQUEST}));
     fake_host_fine_tick(2 * UDP_FINE_PER_TICK);
     for (const TestDatagram& d : r1->drain(0))
         EXPECT_NE(test_frame_code(d.bytes), T_CLOSE_REQUEST);

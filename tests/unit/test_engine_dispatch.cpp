@@ -5,6 +5,12 @@
 
 namespace {
 
+std::vector<int>& settings_done()
+{
+    static std::vector<int> statuses;
+    return statuses;
+}
+
 enum class From { Router, Stranger };
 
 enum class Outcome {
@@ -310,6 +316,154 @@ TEST_F(EngineFixture, ErrorCallbackMayOpenAtOnce)
     EXPECT_EQ(highstate_get_state(), HIGHSTATE_OPENING);
     expect_close_with(*r1, UNKNOWN);
     expect(*r2, T_OPEN_REQUEST);
+}
+
+// Another acknowledged message between a request's acknowledgement and its
+// reply (the line monitor started or stopped, a connection set up by hand)
+// says nothing of that request: a settings request that went out twice (its
+// first acknowledgement lost) may still draw the router's answer to the
+// second arrival, and the next settings request must not take that copy for
+// its own reply. The router refuses the next one: the user hears the refusal.
+void on_settings_done(int status)
+{
+    settings_done().push_back(status);
+}
+
+TEST_F(EngineFixture, AnExchangeIsJudgedByItsOwnTransmissionsWhateverWentOutBetween)
+{
+    constexpr uint16_t LINEMON_START = 0x1015, LINEMON_STOP = 0x1016, ISDN_OPEN = 0x1013;
+    constexpr uint16_t T_PUT_ROUTER_DATA_REQUEST = 0x1018;
+    struct Case {
+        const char* name;
+        bool monitor_before;
+        void (*between)();
+        uint16_t code;
+    };
+    const Case cases[] = {
+        {"line monitor started", false, [] { highstate_start_linemon([](LineMonitorData*) {}); },
+         LINEMON_START},
+        {"line monitor stopped", true, [] { highstate_stop_linemon(); }, LINEMON_STOP},
+        {"connection set up", false, [] { highstate_open_isdn(0); }, ISDN_OPEN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        settings_done().clear();
+        reach_connected();
+        settle();
+        if (c.monitor_before) {
+            highstate_start_linemon([](LineMonitorData*) {});
+            expect_acked(LINEMON_START);
+        }
+        RouterSettings s{};
+        highstate_put_router_data(on_settings_done, &s);
+        TestDatagram first = expect(*r1, T_PUT_ROUTER_DATA_REQUEST);
+        // Its acknowledgement is lost: the layer sends it again, and the
+        // router has it twice.
+        TestDatagram again = await_sent(*r1);
+        ASSERT_EQ(again.bytes, first.bytes);
+        ack(*r1, again);
+        c.between();
+        expect_acked(c.code);
+        send(*r1, T_PUT_ROUTER_DATA_REPLY, {0, 0, 0, 0});
+        ASSERT_EQ(settings_done(), (std::vector<int>{0}));
+
+        highstate_put_router_data(on_settings_done, &s);
+        tick_acking(2);
+        // The router's answer to the second arrival of the first request.
+        send(*r1, T_PUT_ROUTER_DATA_REPLY, {0, 0, 0, 0});
+        tick_acking(10);
+        send(*r1, T_PUT_ROUTER_DATA_REPLY, {0, 0, 0, STATUS_HOST_NOT_ALLOWED});
+        EXPECT_EQ(settings_done(), (std::vector<int>{0})) << "a copy taken for the reply";
+        EXPECT_EQ(errors(), (std::vector<int>{STATUS_HOST_NOT_ALLOWED}));
+    }
+}
+
+// The reply to an ask comes while the entry read sent before the next ask
+// still awaits its acknowledgement (a router that numbers its replies: its
+// reply shows the request arrived): the read is of no use any more, and is
+// neither repeated nor given up with the connection, although the router
+// never acknowledges it.
+TEST_F(EngineFixture, AReplyThatComesWhileTheReadBeforeTheNextAskAwaitsItsAcknowledgementEndsIt)
+{
+    constexpr uint16_t T_PUT_ROUTER_DATA_REQUEST = 0x1018;
+    settings_done().clear();
+    reach_connected();
+    settle();
+    RouterSettings s{};
+    highstate_put_router_data(on_settings_done, &s);
+    expect_acked(T_PUT_ROUTER_DATA_REQUEST);
+    TestDatagram read = await_sent(*r1);
+    ASSERT_EQ(test_frame_code(read.bytes), T_GET_ENTRY_REQUEST);
+    // The reply to the first ask comes late, before the read's
+    // acknowledgement, numbered by a router that numbers its replies.
+    send(*r1, T_PUT_ROUTER_DATA_REPLY, {0, 0, 0, 0}, 5);
+    EXPECT_EQ(settings_done(), (std::vector<int>{0}));
+    for (int second = 0; second < 60; ++second) {
+        fake_host_fine_tick(UDP_FINE_PER_TICK);
+        fake_host_tick_callback()();
+    }
+    for (const TestDatagram& d : r1->drain(0))
+        EXPECT_NE(test_frame_code(d.bytes), T_GET_ENTRY_REQUEST) << "the read repeated";
+    EXPECT_TRUE(errors().empty());
+    EXPECT_EQ(highstate_get_state(), HIGHSTATE_CONNECTED);
+}
+
+// A password change acknowledged and not answered, with the line monitor's
+// start sent after it: the acknowledged layer can repeat only its last
+// message, so the change is asked again as a new request (after an entry
+// read), and its answer ends it.
+TEST_F(EngineFixture, AChangeThatCannotBeRepeatedUnderItsOwnNumberIsAskedAnew)
+{
+    constexpr uint16_t T_SET_PASSWORD_REQUEST = 0x1005, LINEMON_START = 0x1015;
+    settings_done().clear();
+    reach_connected();
+    settle();
+    highstate_set_password(on_settings_done, "new", "old", 0);
+    TestDatagram change = expect_acked(T_SET_PASSWORD_REQUEST);
+    highstate_start_linemon([](LineMonitorData*) {});
+    expect_acked(LINEMON_START);
+    int asked = 0;
+    for (const TestDatagram& d : tick_acking(10))
+        if (test_frame_code(d.bytes) == T_SET_PASSWORD_REQUEST) {
+            EXPECT_EQ(test_frame_payload(d.bytes), test_frame_payload(change.bytes));
+            ++asked;
+        }
+    EXPECT_GE(asked, 1);
+    send(*r1, T_SET_PASSWORD_REPLY, {0, 0, 0, 0});
+    EXPECT_EQ(settings_done(), (std::vector<int>{0}));
+    EXPECT_TRUE(errors().empty());
+}
+
+// A copy of the last reply comes before the next request's acknowledgement
+// and is kept, as the request went out twice meanwhile; the reply is then
+// overdue and the request asked anew under a new number. The kept copy
+// answers the old number at most: the new one's reply is awaited, and the
+// router's refusal reaches the user.
+TEST_F(EngineFixture, ACopyKeptBeforeAnAcknowledgementAnswersNoRequestAskedAnew)
+{
+    constexpr uint16_t T_PUT_ROUTER_DATA_REQUEST = 0x1018;
+    settings_done().clear();
+    reach_connected();
+    settle();
+    RouterSettings s{};
+    highstate_put_router_data(on_settings_done, &s);
+    expect_acked(T_PUT_ROUTER_DATA_REQUEST);
+    send(*r1, T_PUT_ROUTER_DATA_REPLY, {0, 0, 0, 0});
+    ASSERT_EQ(settings_done(), (std::vector<int>{0}));
+
+    highstate_put_router_data(on_settings_done, &s);
+    TestDatagram first = expect(*r1, T_PUT_ROUTER_DATA_REQUEST);
+    send(*r1, T_PUT_ROUTER_DATA_REPLY, {0, 0, 0, 0});  // the network's copy
+    TestDatagram again = await_sent(*r1);
+    ASSERT_EQ(again.bytes, first.bytes);
+    ack(*r1, again);
+    TestDatagram renewed = await_ask_after_read(*r1);
+    ASSERT_EQ(test_frame_code(renewed.bytes), T_PUT_ROUTER_DATA_REQUEST);
+    ack(*r1, renewed);
+    EXPECT_EQ(settings_done(), (std::vector<int>{0})) << "the copy taken for the reply";
+    send(*r1, T_PUT_ROUTER_DATA_REPLY, {0, 0, 0, STATUS_HOST_NOT_ALLOWED});
+    EXPECT_EQ(errors(), (std::vector<int>{STATUS_HOST_NOT_ALLOWED}));
 }
 
 }  // namespace

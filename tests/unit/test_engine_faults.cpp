@@ -9,6 +9,7 @@
 // right values, the accepted password, the whole table.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -208,6 +209,7 @@ public:
     std::mt19937 rng;
     std::multimap<int, std::function<void()>> due;  // ms: a delivery or a router's timer
     std::map<uint16_t, Bytes> numbered;             // number: the engine's request under it
+    uint16_t last_number = 0;                       // the engine's last numbered datagram
 
     // The program around the router: its datagrams go onto the network, its
     // timers onto the world's clock.
@@ -243,6 +245,7 @@ public:
         rng.seed(1);
         due.clear();
         numbered.clear();
+        last_number = 0;
     }
 
     bool held() const { return router.holder != 0; }
@@ -333,8 +336,10 @@ public:
     void leave_engine(const Bytes& d)
     {
         uint16_t code = test_frame_code(d);
-        if (code != T_ACK && test_frame_sequence(d) != 0)
+        if (code != T_ACK && test_frame_sequence(d) != 0) {
             numbered[test_frame_sequence(d)] = d;
+            last_number = test_frame_sequence(d);
+        }
         Wire w{d, code == T_ACK ? Bytes{} : d};
         if (picked(script.lose_in, w))
             return;
@@ -461,11 +466,17 @@ std::string describe(const ResetTwiceCase& c)
     return "mode " + std::to_string(int(c.repeat)) + ", counting " + std::to_string(c.count);
 }
 
+// The router's first `n` line targets, as a table read gives them: the
+// walk reads their names again at its end.
 ListObject* line_list(int n)
 {
     ListObject* list = listhelp_new_line_list();
-    for (int i = 0; i < n; ++i)
-        list->ops->list_append(list, myutil_malloc(sizeof(LineTarget)));
+    for (int i = 0; i < n; ++i) {
+        auto* line = static_cast<LineTarget*>(myutil_malloc(sizeof(LineTarget)));
+        myutil_copy_text(line->host, ("10.1.1." + std::to_string(i + 1)).c_str());
+        line->index = i;
+        list->ops->list_append(list, line);
+    }
     return list;
 }
 
@@ -1650,6 +1661,136 @@ TEST_F(FaultyRouter, TheWalkRightAfterAnotherTakesNoneOfItsLateCopies)
                 << "position " << position;
         }
         lines->ops->list_destroy(lines);
+    }
+}
+
+// One more acknowledgement of a recent number, long after the first (a late
+// copy, or a datagram forged with the router's address), widens no wait
+// beyond the copy bound: no request is held past its exchange's deadline,
+// and every later walk, plain or with its reset, ends with each line
+// target's own counters.
+TEST_F(FaultyRouter, ALateOrForgedAcknowledgementHoldsNoLaterWalk)
+{
+    for (int late_s : {65, 600}) {
+        SCOPED_TRACE(late_s);
+        fresh();
+        open_quietly();
+        ListObject* first = line_list(2);
+        ASSERT_TRUE(run_walk(*this, highstate_get_accounting, first));
+        first->ops->list_destroy(first);
+        ASSERT_NE(last_number, 0);
+        run_until([] { return false; }, late_s);
+        ASSERT_TRUE(r1->send_to(TEST_NET_WORKSTATION_IP, test_frame_ack(last_number)));
+        fake_host_pump(0);
+        for (auto start : {highstate_get_accounting, highstate_get_acc_reset}) {
+            std::fill(std::begin(resets), std::end(resets), 0);
+            std::fill(std::begin(cleared), std::end(cleared), 0u);
+            ListObject* lines = line_list(4);
+            int began = now;
+            ASSERT_TRUE(run_walk(*this, start, lines));
+            EXPECT_TRUE(errors().empty());
+            EXPECT_LE((now - began) * UDP_FINE_TICK_MS, 4 * HIGHSTATE_COPY_BOUND_MS);
+            int position = 0;
+            for (ListNode* n = lines->head; n != nullptr; n = n->next, ++position) {
+                uint32_t charge = static_cast<LineTarget*>(n->element)->counters.charge;
+                EXPECT_FALSE(highstate_counters_doubtful(position)) << "position " << position;
+                if (start == highstate_get_acc_reset)
+                    EXPECT_EQ(charge, cleared[position]) << "position " << position;
+                else
+                    EXPECT_EQ(charge, own_charge(position)) << "position " << position;
+            }
+            lines->ops->list_destroy(lines);
+        }
+    }
+}
+
+// The close is confirmed by the router's own answer: at no loss the close
+// is over the moment the router's word that it is free arrives, after one
+// close request; at 10 % loss of close requests, of the questions and of
+// their answers, no close leaves the router held.
+TEST_F(FaultyRouter, TheCloseIsConfirmedByTheRouterAndLeavesItFreeAtTenPercentLoss)
+{
+    open_quietly();
+    int closes = 0;
+    script.lose_in = {
+        {[&closes](const Wire& w) { return w.code() == T_CLOSE_REQUEST && ++closes < 0; }, 0}};
+    int began = now;
+    highstate_close_router();
+    ASSERT_TRUE(run_until([] { return highstate.close.router == 0; }, 2));
+    EXPECT_EQ(now, began) << "the close ends with the router's answer";
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(held());
+
+    auto draw = std::make_shared<std::mt19937>(7);
+    auto lossy = [draw](uint16_t code) {
+        return [draw, code](const Wire& w) { return w.code() == code && (*draw)() % 100 < 10; };
+    };
+    int left_held = 0;
+    for (int run = 0; run < 400; ++run) {
+        fresh();
+        open_quietly();
+        script.lose_in = {{lossy(T_CLOSE_REQUEST), 0}, {lossy(T_SCAN_REQUEST), 0}};
+        script.lose_out = {{lossy(T_SCAN_REPLY), 0}};
+        highstate_close_router();
+        run_until([] { return false; }, 2);
+        left_held += held();
+    }
+    EXPECT_EQ(left_held, 0);
+}
+
+// A read and reset of 20 line targets over a network that loses a share of
+// every datagram both ways, at random (seeded), the router counting on and
+// answering repeats as each kind of router does: no line target ever shows
+// another's counters or more than the router cleared, a doubtful one is
+// marked, and the medians of the times are told (QORVEL_LOSS_RUNS runs
+// each, 15 by default).
+TEST_F(FaultyRouter, ReadAndResetAtRandomLossIsExactAndItsTimesAreTold)
+{
+    const char* env = std::getenv("QORVEL_LOSS_RUNS");
+    const int runs = env != nullptr ? std::max(1, std::atoi(env)) : 15;
+    for (int percent : {1, 5, 10}) {
+        std::vector<double> seconds;
+        int doubtful = 0, failed = 0;
+        for (int run = 0; run < runs; ++run) {
+            SCOPED_TRACE(std::to_string(percent) + " % loss, run " + std::to_string(run));
+            const Repeat repeat = Repeat(run % 3);
+            open_counting(repeat, 1);
+            script.ack_ms = 20;
+            script.reply_ms = 30;
+            auto draw = std::make_shared<std::mt19937>(1000 * percent + run);
+            Match lost = [draw, percent](const Wire&) { return int((*draw)() % 100) < percent; };
+            script.lose_in = {{lost, 0}};
+            script.lose_out = {{lost, 0}};
+            std::fill(std::begin(resets), std::end(resets), 0);
+            std::fill(std::begin(cleared), std::end(cleared), 0u);
+            ListObject* lines = line_list(LINES);
+            int began = now;
+            ASSERT_TRUE(run_walk(*this, highstate_get_acc_reset, lines));
+            if (!errors().empty()) {
+                ++failed;
+                lines->ops->list_destroy(lines);
+                continue;
+            }
+            seconds.push_back((now - began) * UDP_FINE_TICK_MS / 1000.0);
+            int position = 0;
+            for (ListNode* n = lines->head; n != nullptr; n = n->next, ++position) {
+                uint32_t charge = static_cast<LineTarget*>(n->element)->counters.charge;
+                if (highstate_counters_doubtful(position)) {
+                    ++doubtful;
+                    EXPECT_LE(charge, cleared[position]) << "position " << position;
+                } else {
+                    EXPECT_EQ(charge, cleared[position]) << "position " << position;
+                    EXPECT_EQ(resets[position], 1) << "position " << position;
+                }
+            }
+            lines->ops->list_destroy(lines);
+        }
+        std::sort(seconds.begin(), seconds.end());
+        double median = seconds.empty() ? 0 : seconds[seconds.size() / 2];
+        std::printf(
+            "read and reset of %d at %d %% loss: median %.1f s, longest %.1f s, "
+            "%d doubtful, %d failed, of %d runs\n",
+            LINES, percent, median, seconds.empty() ? 0 : seconds.back(), doubtful, failed, runs);
     }
 }
 

@@ -388,14 +388,14 @@ TEST_F(AckLayer, FurtherAcknowledgementsOfTheLastMessageAreCounted)
 {
     ASSERT_EQ(send_acked(test_net_router_ip(1)), 1);
     next_at(*r1);
-    EXPECT_EQ(lowstate_acknowledgements(), 0);
+    EXPECT_EQ(lowstate_ack_count(seq(1)), 0);
     from_router(*r1, test_frame_ack(seq(1)));
-    EXPECT_EQ(lowstate_acknowledgements(), 1);
+    EXPECT_EQ(lowstate_ack_count(seq(1)), 1);
     from_router(*r2, test_frame_ack(seq(1)));  // another router's says nothing
     from_router(*r1, test_frame_ack(seq(7)));  // nor one of another number
-    EXPECT_EQ(lowstate_acknowledgements(), 1);
+    EXPECT_EQ(lowstate_ack_count(seq(1)), 1);
     from_router(*r1, test_frame_ack(seq(1)));
-    EXPECT_EQ(lowstate_acknowledgements(), 2);
+    EXPECT_EQ(lowstate_ack_count(seq(1)), 2);
     EXPECT_EQ(acked.size(), 1u);  // the callback ran once
 }
 
@@ -411,12 +411,12 @@ TEST_F(AckLayer, ASecondAcknowledgementIsKnownWheneverItComes)
     ASSERT_EQ(send_acked(test_net_router_ip(1)), 2);
     next_at(*r1);
     EXPECT_EQ(lowstate_doubled(), 0);
-    EXPECT_EQ(lowstate_acknowledged(seq(2)), 0);
+    EXPECT_EQ(lowstate_ack_count(seq(2)), 0);
     fake_host_fine_tick(3);
     from_router(*r1, test_frame_ack(seq(1)));  // the copy, three fine ticks late
     EXPECT_EQ(lowstate_doubled(), 1);
     EXPECT_EQ(lowstate_copy_lag(), 3u);
-    EXPECT_EQ(lowstate_acknowledged(seq(1)), 1);
+    EXPECT_EQ(lowstate_ack_count(seq(1)), 2);
     EXPECT_EQ(lowstate_awaiting_ack(), 1) << "message 2 still awaits its own";
 
     // Two acknowledgements of a message that went out twice are its own.
@@ -444,7 +444,7 @@ TEST_F(AckLayer, TheLastMessageIsSentAgainUnderItsOwnNumber)
     EXPECT_EQ(lowstate_resend(seq(1), on_ack), seq(1));
     EXPECT_EQ(next_at(*r1), first);
     EXPECT_EQ(lowstate_awaiting_ack(), 1);
-    EXPECT_EQ(lowstate_transmissions(), 2);
+    EXPECT_EQ(lowstate_sent_count(seq(1)), 2);
     from_router(*r1, test_frame_ack(seq(1)));
     EXPECT_EQ(lowstate_awaiting_ack(), 0);
     EXPECT_EQ(acked.size(), 2u);

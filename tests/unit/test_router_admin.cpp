@@ -114,9 +114,52 @@ public:
             lines->ops->list_destroy(lines);
     }
 
-    // A plain walk hands its list back once copies of its last reply, and
-    // what they would show, have had their time.
-    void quiet_passes() { fake_host_fine_tick(highstate_quiet_fine()); }
+    // A plain walk reads the names again once copies of its last reply, and
+    // what they would show, have had their time; then it hands its list back.
+    void quiet_passes()
+    {
+        fake_host_fine_tick(highstate_quiet_fine());
+        answer_names();
+    }
+
+    // The entry reply of router 1 for `slot` of its line-target table, which
+    // holds the line targets of `listed` in the slots their index names.
+    static Bytes entry_reply(const ListObject* listed, uint16_t slot)
+    {
+        Bytes reply = {0, 0, 0xFF, uint8_t(slot >> 8), uint8_t(slot)};
+        for (const ListNode* n = listed != nullptr ? listed->head : nullptr; n != nullptr;
+             n = n->next) {
+            const auto* line = static_cast<const LineTarget*>(n->element);
+            if (line->index != slot)
+                continue;
+            reply.resize(2 + 133, 0);
+            uint32_t host = myutil_get_host_addr(line->host);
+            for (int i = 0; i < 4; ++i)
+                reply[2 + 3 + size_t(i)] = uint8_t(host >> (24 - 8 * i));
+            for (size_t i = 0; line->phone[i] != '\0'; ++i)
+                reply[2 + 7 + i] = uint8_t(line->phone[i]);
+        }
+        return reply;
+    }
+
+    // The walk's end: router 1 answers the reads of its line targets' names
+    // as `listed` (by default the walk's list) says, until the list is back.
+    void answer_names(const ListObject* listed = nullptr)
+    {
+        if (listed == nullptr)
+            listed = lines;
+        const size_t before = got().lists.size();
+        TestDatagram d;
+        while (got().lists.size() == before && r1->receive(&d)) {
+            if (test_frame_code(d.bytes) == T_ACK)
+                continue;
+            ASSERT_EQ(test_frame_code(d.bytes), T_GET_ENTRY_REQUEST);
+            ack(*r1, d);
+            Bytes p = test_frame_payload(d.bytes);
+            ASSERT_EQ(p.at(0), 0xFF);
+            send(*r1, T_GET_ENTRY_REPLY, entry_reply(listed, uint16_t(p.at(1) << 8 | p.at(2))));
+        }
+    }
 
     // Router 1 receives the accounting request, acknowledges it and answers
     // with counters base+1 .. base+7; returns the request's payload.
@@ -166,6 +209,7 @@ TEST_F(RouterAdmin, ReadAndResetReadsEachPositionBeforeItResetsIt)
     EXPECT_EQ(answer_accounting(11), (Bytes{0xFF, 0x00, 0x00}));
     EXPECT_EQ(answer_accounting(20), (Bytes{0x00, 0x00, 0x01}));
     EXPECT_EQ(answer_accounting(20), (Bytes{0xFF, 0x00, 0x01}));
+    answer_names();
     ASSERT_EQ(got().lists.size(), 1u);
     EXPECT_EQ(charge_at(lines, 0), 11u);
     EXPECT_EQ(charge_at(lines, 1), 20u);
@@ -210,6 +254,7 @@ TEST_F(RouterAdmin, AResetReplyBelowThePlainReadIsDoubtful)
     answer_accounting(0);
     answer_accounting(30);
     answer_accounting(31);
+    answer_names();
     ASSERT_EQ(got().lists.size(), 1u);
     EXPECT_EQ(highstate_counters_doubtful(0), 0);
     EXPECT_EQ(highstate_counters_doubtful(1), HIGHSTATE_COUNTERS_AT_LEAST);
@@ -271,11 +316,15 @@ TEST_F(RouterAdmin, AReplyOnlyTheNetworkBroughtTwiceIsFoundByTheReplyAfterIt)
     for (int fine = 0; fine < 40 * UDP_FINE_PER_TICK && got().lists.empty(); ++fine) {
         TestDatagram d;
         while (r1->receive(&d)) {
-            if (test_frame_code(d.bytes) != T_GET_ACCOUNTING_REQUEST)
+            const uint16_t code = test_frame_code(d.bytes);
+            if (code != T_GET_ACCOUNTING_REQUEST && code != T_GET_ENTRY_REQUEST)
                 continue;
             ack(*r1, d);
-            uint8_t position = test_frame_payload(d.bytes).at(2);
-            send(*r1, T_GET_ACCOUNTING_REPLY, accounting_reply(uint8_t(10 * position)));
+            const Bytes p = test_frame_payload(d.bytes);
+            if (code == T_GET_ENTRY_REQUEST)
+                send(*r1, T_GET_ENTRY_REPLY, entry_reply(lines, uint16_t(p.at(1) << 8 | p.at(2))));
+            else
+                send(*r1, T_GET_ACCOUNTING_REPLY, accounting_reply(uint8_t(10 * p.at(2))));
         }
         fake_host_fine_tick(1);
     }
@@ -418,6 +467,7 @@ TEST_F(RouterAdmin, UnnumberedAnswersBeforeTheAcknowledgementAreTakenUnlessTheyM
         send(*r1, T_GET_ACCOUNTING_REPLY, accounting_reply(uint8_t(20 + position)));
     }
     fake_host_fine_tick(highstate_copies_fine());
+    answer_names();
     ASSERT_EQ(got().lists, (std::vector<ListObject*>{lines}));
     EXPECT_EQ(charge_at(lines, 0), 10u);
     EXPECT_EQ(charge_at(lines, 1), 21u);
@@ -682,13 +732,14 @@ TEST_F(RouterAdmin, OverdueRepliesAreAskedForInTheWayTheRequestAllows)
         void (*start)(ListObject* lines);
         uint16_t code;
         bool own_number;
+        int error;  // a read keeps its time-out; the change may have been made
     };
     const Case cases[] = {
         {"accounting read", [](ListObject* l) { highstate_get_accounting(on_list, l); },
-         T_GET_ACCOUNTING_REQUEST, false},
+         T_GET_ACCOUNTING_REQUEST, false, STATUS_TIMEOUT},
         // A second arrival carries the password the first one replaced.
         {"password change", [](ListObject*) { highstate_set_password(on_done, "new", "old", 0); },
-         T_SET_PASSWORD_REQUEST, true},
+         T_SET_PASSWORD_REQUEST, true, HIGHSTATE_PASSWORD_UNANSWERED},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -720,7 +771,7 @@ TEST_F(RouterAdmin, OverdueRepliesAreAskedForInTheWayTheRequestAllows)
         EXPECT_TRUE(errors().empty());
         fake_host_tick(1);
         expect_close_with(*r1, STATUS_TIMEOUT);
-        EXPECT_EQ(errors(), (std::vector<int>{STATUS_TIMEOUT}));
+        EXPECT_EQ(errors(), (std::vector<int>{c.error}));
     }
 }
 
@@ -806,7 +857,7 @@ TEST_F(RouterAdmin, ARequestHeldForCopiesWaitsForAnotherMessagesAcknowledgement)
     EXPECT_TRUE(errors().empty());
 }
 
-TEST_F(RouterAdmin, UnansweredSettingsEndWithTimeout)
+TEST_F(RouterAdmin, UnansweredSettingsAreAskedAgainAndEndWithTheirOutcomeUnknown)
 {
     RouterSettings s{};
     highstate_put_router_data(on_done, &s);
@@ -824,8 +875,58 @@ TEST_F(RouterAdmin, UnansweredSettingsEndWithTimeout)
         EXPECT_EQ(test_frame_payload(d.bytes), request);
     fake_host_tick(1);
     expect_close_with(*r1, STATUS_TIMEOUT);
-    EXPECT_EQ(errors(), (std::vector<int>{STATUS_TIMEOUT}));
+    EXPECT_EQ(errors(), (std::vector<int>{HIGHSTATE_CHANGE_UNANSWERED}));
     EXPECT_TRUE(got().done.empty());
+}
+
+// A change the router acknowledged and never answered may have been made
+// (a router that took it and restarted before its reply left answers
+// nothing more, or acknowledges nothing more): it is not reported as
+// refused but as a change whose outcome is unknown, whatever ended the
+// wait. One never acknowledged keeps its own failure, as a reply with a
+// status keeps the status.
+TEST_F(RouterAdmin, AnAcknowledgedChangeLeftUnansweredMayHaveBeenMade)
+{
+    struct Case {
+        const char* what;
+        bool password;   // the password change, else the settings
+        bool acked;      // the router acknowledged the request
+        bool then_acks;  // ... and acknowledges the asks after it
+        int error;
+    };
+    const Case cases[] = {
+        {"settings, asks acknowledged", false, true, true, HIGHSTATE_CHANGE_UNANSWERED},
+        {"settings, asks not acknowledged", false, true, false, HIGHSTATE_CHANGE_UNANSWERED},
+        {"password, asks acknowledged", true, true, true, HIGHSTATE_PASSWORD_UNANSWERED},
+        {"password, asks not acknowledged", true, true, false, HIGHSTATE_PASSWORD_UNANSWERED},
+        {"settings never acknowledged", false, false, false, LOWSTATE_NO_ACK},
+        {"password never acknowledged", true, false, false, LOWSTATE_NO_ACK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        r1->drain();
+        if (highstate_get_state() != HIGHSTATE_CONNECTED)
+            reach_connected();
+        settle();
+        got() = Results{};
+        RouterSettings s{};
+        if (c.password)
+            highstate_set_password(on_done, "new", "old", 0);
+        else
+            highstate_put_router_data(on_done, &s);
+        const uint16_t code = c.password ? T_SET_PASSWORD_REQUEST : T_PUT_ROUTER_DATA_REQUEST;
+        if (c.acked)
+            expect_acked(code);
+        else
+            expect(*r1, code);
+        if (c.then_acks)
+            tick_acking(HIGHSTATE_REPLY_TICKS + 1);
+        else
+            fake_host_tick(HIGHSTATE_EXCHANGE_TICKS + 1);
+        EXPECT_EQ(errors(), (std::vector<int>{c.error}));
+        EXPECT_TRUE(got().done.empty());
+        EXPECT_EQ(highstate_get_state(), HIGHSTATE_IDLE);
+    }
 }
 
 // ---------------------------------------------------------- line monitor

@@ -193,6 +193,39 @@ TEST_F(UserFileTest, AFileThatDoesNotFitLeavesTheOldOneAsItWas)
     EXPECT_EQ(listing(), "saved.acc\nsaved.cfg\n") << "a temporary file was left";
 }
 
+// Nothing to write replaces nothing: a file at the name stays as it was, a
+// new name gets its empty file; a file dropped unfinished leaves the name
+// as it was, and nothing is left beside it.
+TEST_F(UserFileTest, AnEmptyOrDroppedFileReplacesNothing)
+{
+    dir_.write("old.acc", "Units: 12\n");
+    {
+        UserFile file;
+        ASSERT_TRUE(file.open(dir_.file("old.acc").c_str(), NewFileMode::Umask));
+        EXPECT_TRUE(file.replaces());
+        EXPECT_TRUE(file.commit());
+    }
+    EXPECT_EQ(dir_.read("old.acc"), "Units: 12\n");
+    EXPECT_EQ(file_save_accounting(dir_.file("old.acc").c_str(), ""), 1);
+    EXPECT_EQ(dir_.read("old.acc"), "Units: 12\n");
+    {
+        UserFile file;
+        ASSERT_TRUE(file.open(dir_.file("old.acc").c_str(), NewFileMode::Umask));
+        std::fputs("Units: 1", file.stream());
+        file.discard();
+        EXPECT_FALSE(file.commit());
+    }
+    EXPECT_EQ(dir_.read("old.acc"), "Units: 12\n");
+    {
+        UserFile file;
+        ASSERT_TRUE(file.open(dir_.file("new.acc").c_str(), NewFileMode::Umask));
+        EXPECT_FALSE(file.replaces());
+        EXPECT_TRUE(file.commit());
+    }
+    EXPECT_EQ(dir_.read("new.acc"), "");
+    EXPECT_EQ(listing(), "new.acc\nold.acc\n") << "a temporary file was left";
+}
+
 // Root saving to a name that another user planted where anyone may create
 // files would write the routers' passwords into a file its planter reads:
 // such a file is refused, with the reason, and stays as it was. Another

@@ -531,6 +531,24 @@ TEST_F(TableTransfer, ALostDeleteReplyIsAskedForAgain)
     EXPECT_TRUE(errors().empty());
 }
 
+// A delete the router acknowledged and never answered may have been made:
+// the write ends with the change's outcome unknown, the router told of the
+// time-out.
+TEST_F(TableTransfer, AnAcknowledgedDeleteLeftUnansweredMayHaveBeenMade)
+{
+    ListObject* old_copy = keep(routes("AB"));
+    ListObject* edited = keep(routes("A"));
+    highstate_put_route_data(on_count, edited, old_copy);
+    TestDatagram first = expect_acked(T_PUT_ENTRY_REQUEST);
+    EXPECT_EQ(test_frame_payload(first.bytes), (Bytes{0xF0, 0x00, 0x01}));
+    tick_acking(HIGHSTATE_REPLY_TICKS);
+    EXPECT_TRUE(errors().empty());
+    fake_host_tick(1);
+    expect_close_with(*r1, STATUS_TIMEOUT);
+    EXPECT_EQ(errors(), (std::vector<int>{HIGHSTATE_CHANGE_UNANSWERED}));
+    EXPECT_TRUE(got().counts.empty());
+}
+
 // A failure ends the write where it stands: the router has seen exactly
 // the puts sent up to it, and no further one follows.
 TEST_F(TableTransfer, AFailureEndsTheTableWriteWhereItStands)
@@ -538,13 +556,14 @@ TEST_F(TableTransfer, AFailureEndsTheTableWriteWhereItStands)
     struct Case {
         const char* what;
         int answered;   // puts acknowledged and answered before the failure
-        bool ack_last;  // the next put is acknowledged (then unanswered: 6), else lost (8888)
+        bool ack_last;  // the next put is acknowledged (then unanswered: it may have been
+                        // made), else lost (8888)
         int error;
         int writes;
     };
     const Case cases[] = {
         {"first put never acknowledged", 0, false, LOWSTATE_NO_ACK, 1},
-        {"second put never answered", 1, true, STATUS_TIMEOUT, 2},
+        {"second put never answered", 1, true, HIGHSTATE_CHANGE_UNANSWERED, 2},
         {"third put never acknowledged", 2, false, LOWSTATE_NO_ACK, 3},
     };
     for (const Case& c : cases) {
