@@ -370,7 +370,10 @@ INSTANTIATE_TEST_SUITE_P(Modes, TermRepeats, ::testing::Values("answer", "proces
                              std::string name = info.param;
                              return name == "ack-only" ? std::string("ack_only") : name;
                          });
-INSTANTIATE_TEST_SUITE_P(Modes, TermRepeatsOneMode, ::testing::Values("process"));
+INSTANTIATE_TEST_SUITE_P(Modes, TermRepeatsOneMode, ::testing::Values("process"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
 // A firmware download to a router that takes 1.5 s over every
 // acknowledgement: the chunks wait for it instead of going out again
