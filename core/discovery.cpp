@@ -272,8 +272,9 @@ int highstate_close_router()
 
 namespace {
 
-// The program is about to stop: the close requests go out now, each at its
-// time, and the call returns as soon as the last is out.
+// The program is about to stop: the close goes out now, and the call
+// returns as soon as the router says it is free, or the close's second is
+// over.
 int abandon_with_close(uint32_t router)
 {
     int result = highstate_send_close(router, 0);
