@@ -887,6 +887,8 @@ TEST_F(RouterKnobs, ADeletedLineTargetLeavesAnEmptySlot)
     ASSERT_EQ(replies.size(), 1u);
     WireReader reply{replies[0].datagram.data() + 4, replies[0].datagram.size() - 4};
     EXPECT_EQ(reply.u32(4), 11u);
+}
+
 // ------------------------------------- restarts, replaced units, late acks ---
 
 // Each kind of change: the router makes it and acknowledges it, then
@@ -1014,7 +1016,7 @@ TEST(RouterKnobScript, NewKnobsTakeTheirValuesAndRefuseBadOnes)
                      "send-corrupt 1\ntransit 20 15 6\nsend-transit 5\n"
                      "late-copy 10 40 PUT_ENTRY_REQUEST\nlose-request 11\n"
                      "counter-start 4294967295\nrepeat-late 4000\nforge 3000 12\n"
-                     "lines-change add 8 3\nlines-change-at-reset delete 2\n",
+                     "lines-change add 8 3\nlines-change-at-reset delete 2\n"
                      "restart-before-reply set-password\nhw-change-after 3 00:a0:f9:00:00:99\n"
                      "ack-again 70000\n",
                      &script, &why))
@@ -1040,16 +1042,16 @@ TEST(RouterKnobScript, NewKnobsTakeTheirValuesAndRefuseBadOnes)
     EXPECT_EQ(k.counter_start, 4294967295u);
     EXPECT_EQ(k.repeat_late_ms, 4000);
     EXPECT_EQ(k.forge_rate, 3000);
+    EXPECT_EQ(k.restart_before_reply, STATUS_KIND_SET_PASSWORD);
+    EXPECT_EQ(k.hw_change_after, 3);
+    EXPECT_EQ(k.hw_change[5], 0x99);
+    EXPECT_EQ(k.ack_again_ms, 70000);
     EXPECT_EQ(k.forge_seed, 12u);
     EXPECT_EQ(k.lines_change.kind, LINES_ADD);
     EXPECT_EQ(k.lines_change.after, 8);
     EXPECT_EQ(k.lines_change.position, 3);
     EXPECT_EQ(k.lines_change_at_reset.kind, LINES_DELETE);
     EXPECT_EQ(k.lines_change_at_reset.position, 2);
-    EXPECT_EQ(k.restart_before_reply, STATUS_KIND_SET_PASSWORD);
-    EXPECT_EQ(k.hw_change_after, 3);
-    EXPECT_EQ(k.hw_change[5], 0x99);
-    EXPECT_EQ(k.ack_again_ms, 70000);
 
     struct Bad {
         const char* line;
@@ -1065,6 +1067,12 @@ TEST(RouterKnobScript, NewKnobsTakeTheirValuesAndRefuseBadOnes)
         {"send-corrupt", "expected send-corrupt PERCENT [SEED]"},
         {"transit 20 15 6 7", "expected transit MS [SPREAD [SEED]]"},
         {"late-copy 0 40", "expected late-copy N MS [CODE]"},
+        {"restart-before-reply", "expected restart-before-reply put|delete"},
+        {"restart-before-reply open", "expected restart-before-reply put|delete"},
+        {"hw-change-after 3", "expected hw-change-after N HWADDR"},
+        {"hw-change-after x 00:a0:f9:00:00:99", "expected hw-change-after N HWADDR"},
+        {"hw-change-after 3 00:a0:f9", "expected hw-change-after N HWADDR"},
+        {"ack-again", "expected one value"},
         {"lose-request 3 NO_SUCH", "expected lose-request N [CODE]"},
         {"lose-reply 0", "expected lose-reply N [CODE]"},
         {"counter-start 4294967296", "expected counter-start N"},
@@ -1076,12 +1084,6 @@ TEST(RouterKnobScript, NewKnobsTakeTheirValuesAndRefuseBadOnes)
         {"lines-change add 1 30", "expected lines-change delete|add N POS"},
         {"lines-change-at-reset delete", "expected lines-change-at-reset delete|add POS"},
         {"lines-change-at-reset add 0 1", "expected lines-change-at-reset delete|add POS"},
-        {"restart-before-reply", "expected restart-before-reply put|delete"},
-        {"restart-before-reply open", "expected restart-before-reply put|delete"},
-        {"hw-change-after 3", "expected hw-change-after N HWADDR"},
-        {"hw-change-after x 00:a0:f9:00:00:99", "expected hw-change-after N HWADDR"},
-        {"hw-change-after 3 00:a0:f9", "expected hw-change-after N HWADDR"},
-        {"ack-again", "expected one value"},
     };
     for (const Bad& b : bad) {
         PeerScript s;
