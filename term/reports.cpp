@@ -15,7 +15,7 @@
 #include "list.h"
 #include "myutil.h"
 #include "printable.h"
-#include "router_select.h"
+#include "router_table.h"
 #include "progress.h"
 #include "report_stream.h"
 #include "screen_line.h"
@@ -102,14 +102,14 @@ void ASCIIResetReports()
     silence_shown = 0;
 }
 
-void ASCIIROVOut()
+namespace {
+
+void rov_block(const RouterState& state)
 {
-    if (!ASCIIROVData)
-        return;
-    const RouterState& state = *ASCIIROVData;
     FILE* out = ASCIIOutFile;
     std::fputs(dashes_28, out);
-    std::fprintf(out, "Router           %s\n", name_of(state.router_ip).c_str());
+    std::fprintf(out, "Router           %s%s\n", name_of(state.router_ip).c_str(),
+                 ASCIIRoutersAt(state.router_ip) >= 2 ? ASCIIText(ASCII_T_SAME_ADDRESS_MARK) : "");
     if (state.firmware[0] != '\0') {
         std::fprintf(out, ASCIIMsg("Operating mode   %s / %s\n", "Betriebsart      %s / %s\n"),
                      ASCIIModeText(state.isdn_mode), ASCIILineTypeText(state.line_type));
@@ -148,7 +148,34 @@ void ASCIIROVOut()
         }
     }
     std::fputs(dashes_28, out);
+}
+
+}  // namespace
+
+void ASCIIROVOut()
+{
+    if (!ASCIIROVData)
+        return;
+    rov_block(*ASCIIROVData);
     ASCIIROVData.reset();
+}
+
+void ASCIIROVSharedRest()
+{
+    const std::vector<RouterState> shown = ASCIIROVShown;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const uint32_t address = shown[i].router_ip;
+        int here = 0;
+        bool last = true;
+        for (size_t k = 0; k < shown.size(); ++k) {
+            here += shown[k].router_ip == address;
+            last = last && !(k > i && shown[k].router_ip == address);
+        }
+        if (!last)
+            continue;
+        for (int n = here; n < ASCIIRoutersAt(address); ++n)
+            rov_block(shown[i]);
+    }
 }
 
 void ASCIIRCRouterList()
@@ -361,7 +388,8 @@ void ASCIIStartAccounting()
             if (node->element != nullptr)
                 static_cast<LineTarget*>(node->element)->counters = NOT_READ;
     walk_running = true;
-    ASCIIBeginWork(ASCIIReset ? ASCIIWork::RESETTING_COUNTERS : ASCIIWork::READING_COUNTERS);
+    ASCIIBeginWork(ASCIIReset ? ASCIIWork::RESETTING_COUNTERS : ASCIIWork::READING_COUNTERS,
+                   ASCIIAccountingProgress);
     if (ASCIIReset)
         highstate_get_acc_reset(ASCIIAccountingCB, main_line_list);
     else

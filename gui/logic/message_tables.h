@@ -258,6 +258,14 @@ std::string message_format(int n, ...);
       "Der Router hat die Passwort\344nderung quittiert, aber nie beantwortet:\n" \
       "Er hat sie m\366glicherweise \374bernommen, m\366glicherweise nicht, und das alte " \
       "Passwort\n\366ffnet ihn m\366glicherweise nicht mehr - Verbindung beendet") \
+    X(OtherUnit, /* hardware address chosen, address, hardware address answering there */ \
+      "The Router Chosen (%s) No Longer Answers At %s:\n" \
+      "Router %s Answers There Now - Not Registered", \
+      "Der gew\344hlte Router (%s) antwortet nicht mehr unter %s:\n" \
+      "dort antwortet jetzt Router %s - nicht angemeldet") \
+    X(NoUnit, /* hardware address chosen, address; nobody answers there */ \
+      "The Router Chosen (%s) No Longer Answers At %s - Not Registered", \
+      "Der gew\344hlte Router (%s) antwortet nicht mehr unter %s - nicht angemeldet") \
     X(NoAnswer, /* the router stopped acknowledging or replying */ \
       "Router Does Not Answer - Connection Closed", "Router antwortet nicht - Verbindung beendet") \
     X(CountersDoubtful, /* in place of message 54: host, telephone number */ \

@@ -182,7 +182,6 @@ TEST_F(AccountingFileTest, WritesTheTextUnchanged)
         std::string text;
     };
     const Case cases[] = {
-        {"empty", ""},
         {"window text", "Host 10.1.2.3\tUnits: 12\nCalls out: 3\n\n"},
         {"no line end", "Bytes in: 4096"},
     };
@@ -192,6 +191,20 @@ TEST_F(AccountingFileTest, WritesTheTextUnchanged)
         EXPECT_EQ(file_save_accounting(path.c_str(), c.text.c_str()), 1) << c.name;
         EXPECT_EQ(read(path), c.text) << c.name;
     }
+}
+
+// An empty text has nothing to keep: an earlier file at the name stays as it
+// was, and a new name gets an empty file.
+TEST_F(AccountingFileTest, AnEmptyTextLeavesAnEarlierFileAlone)
+{
+    const std::string old_path = dir_ + "/account.acc";
+    std::ofstream(old_path) << "last month's counters";
+    EXPECT_EQ(file_save_accounting(old_path.c_str(), ""), 1);
+    EXPECT_EQ(read(old_path), "last month's counters");
+
+    const std::string new_path = dir_ + "/new.acc";
+    EXPECT_EQ(file_save_accounting(new_path.c_str(), ""), 1);
+    EXPECT_EQ(read(new_path), "");
 }
 
 TEST_F(AccountingFileTest, FailuresAreReported)
