@@ -41,11 +41,17 @@ std::string text_of(const Counters& c)
     return s;
 }
 
+// The router's first `n` line targets as a table read gives them: the walk
+// reads their names again at its end.
 ListObject* line_list(int n)
 {
     ListObject* list = listhelp_new_line_list();
-    for (int i = 0; i < n; ++i)
-        list->ops->list_append(list, myutil_malloc(sizeof(LineTarget)));
+    for (int i = 0; i < n; ++i) {
+        auto* line = static_cast<LineTarget*>(myutil_malloc(sizeof(LineTarget)));
+        myutil_copy_text(line->host, ("10.1.0." + std::to_string(i + 1)).c_str());
+        line->index = i;
+        list->ops->list_append(list, line);
+    }
     return list;
 }
 
