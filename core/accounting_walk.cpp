@@ -19,13 +19,15 @@ namespace {
 // order: the router counts its line targets in use, so a position is not a
 // slot).
 struct Position {
-    LineTarget* target;        // the list's line target there
+    LineTarget* target;        // the list's line target there (the caller's: only during the walk)
     AccountingCounters bound;  // read and reset: the plain read, a lower bound of the counters
     bool reset_sent;           // a reset request was handed to the transport
     bool doubtful;             // the reset may have been made twice: the values are a lower bound
     AccountingCounters taken;  // the reply taken for it (read and reset: what was cleared)
-    bool moved;                // the table changed at or before this position
-    char now_host[HOST_LEN + 1];    // ... and the line target the router holds there now
+    bool moved;                // the table changed at or before this position: the names of
+    char listed_host[HOST_LEN + 1];  // ... the list's line target there
+    char listed_phone[PHONE_LEN + 1];
+    char now_host[HOST_LEN + 1];    // ... and of the one the router holds there now
     char now_phone[PHONE_LEN + 1];  // (empty: none)
 };
 
@@ -331,9 +333,12 @@ void judge_names()
     // Positions beyond the line targets found are gone from the router.
     const int first = walk.moved_from >= 0 ? walk.moved_from : walk.named;
     for (int p = first; p < MAX_LINE_TARGETS && walk.at[p].target != nullptr; ++p) {
+        Position& at = walk.at[p];
         walk.changed = true;
-        walk.at[p].moved = true;
-        walk.at[p].target->counters = AccountingCounters{};
+        at.moved = true;
+        myutil_copy_text(at.listed_host, at.target->host);
+        myutil_copy_text(at.listed_phone, at.target->phone);
+        at.target->counters = AccountingCounters{};
     }
     hand_back();
 }
@@ -463,15 +468,15 @@ int highstate_lines_changed()
 int highstate_cleared_elsewhere(int position, HighstateCleared* out)
 {
     const Position* at = position_at(position);
-    if (at == nullptr || !at->moved || !at->reset_sent || at->target == nullptr)
+    if (at == nullptr || !at->moved || !at->reset_sent)
         return 0;
     if (out != nullptr) {
         *out = HighstateCleared{};
         out->position = position;
         out->counters = at->taken;
         out->at_least = at->doubtful ? 1 : 0;
-        myutil_copy_text(out->listed_host, at->target->host);
-        myutil_copy_text(out->listed_phone, at->target->phone);
+        myutil_copy_text(out->listed_host, at->listed_host);
+        myutil_copy_text(out->listed_phone, at->listed_phone);
         myutil_copy_text(out->now_host, at->now_host);
         myutil_copy_text(out->now_phone, at->now_phone);
     }

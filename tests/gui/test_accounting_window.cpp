@@ -310,6 +310,46 @@ TEST_F(AccountingWindowTest, ActionsRightAfterTheLineMonitorWaitForTheStopsAckno
     }
 }
 
+// The router's second line target is deleted (from another program)
+// after the plain reading and the first line target's plain read: the read
+// and reset asks by position, so its second position answers for the
+// third line target. The window shows no counters under a line target that
+// may not be their own: the first stays exact, the others are "not known",
+// a note says why, and what the router cleared at each moved position is
+// kept apart, under the line targets it may belong to, until saved.
+TEST_F(AccountingWindowTest, ATableChangedDuringTheReadingShowsNoCountersUnderAnotherLineTarget)
+{
+    ASSERT_TRUE(start_back_end());
+    ASSERT_NE(three_line_router({"lines-change delete 4 1"}), nullptr);
+    ASSERT_TRUE(open_router("10.77.0.2"));
+    press(t()->Accounting);
+    ASSERT_TRUE(pump_until(reading_over));
+    ASSERT_EQ(text_of(t()->AccountingText), three_read());
+    press(t()->AccountingReset);
+    ASSERT_TRUE(pump_until(reading_over));
+    ASSERT_FALSE(is_managed("*ErrorDialog")) << label("*ErrorDialog.ErrorDialogMessage");
+    const std::string now = text_of(t()->AccountingText);
+    auto not_known = [](const char* host, const char* phone) {
+        return std::string("Host Name  : ") + host + "\nPhone No.  : " + phone +
+               "\n\nCounters Not Known: The Line-Target Table Changed\nDuring The Reading\n\n\n";
+    };
+    std::string cleared = block("10.1.1.3", "333", CHARGED);
+    cleared =
+        "Counts The Router Cleared At Position 2,\nOf 10.1.1.2 (222) Or Of 10.1.1.3 (333):\n" +
+        cleared.substr(cleared.find("\n\n") + 2);
+    EXPECT_EQ(now.find(block("10.1.1.1", "111", LARGE) + not_known("10.1.1.2", "222") +
+                       not_known("10.1.1.3", "333") +
+                       "The Line-Target Table Of The Router Changed During The Reading:\n"
+                       "Counters That May Belong To Another Line Target\n"
+                       "Are Not Shown As Any Line Target's\n\n\n" +
+                       cleared +
+                       "Counts The Router Cleared At Position 3,\n"
+                       "Of 10.1.1.3 (333) Or Of Another Line Target:\n"),
+              0u)
+        << now;
+    EXPECT_TRUE(accounting_counters_unsaved()) << "the cleared counts wait for a save";
+}
+
 TEST_F(AccountingWindowTest, MoreThanTwentyLineTargetsShowTheNotice)
 {
     ASSERT_TRUE(start_back_end());
