@@ -99,6 +99,10 @@ constexpr ASCIITwin ASCII_T_OUTPUT_STALLED = {
     "Fehler: %s hat %d Sekunden lang nichts angenommen\n",
 };
 
+// Behind a router that shares its address with another one, in the router
+// list and the overview.
+constexpr ASCIITwin ASCII_T_SAME_ADDRESS_MARK = {"  <- same address", "  <- gleiche Adresse"};
+
 // A read and reset walk did not finish: how far it came.
 constexpr ASCIITwin ASCII_T_WALK_BROKEN_OFF = {
     "Error: accounting broken off after %d of %d line targets; the counters shown have "
