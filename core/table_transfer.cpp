@@ -235,7 +235,10 @@ void write_step(const TableKind& kind)
     uint8_t payload[LINE_BODY_LEN];
     int n = 0;
     ListObject* edited = highstate.walk.list_new;
+    // The slots the router keeps: an added accept-all at the end is none.
     int32_t length = edited->count;
+    if (edited->tail != nullptr && *kind.index_of(edited->tail->element) == INDEX_NOT_IN_ROUTER)
+        --length;
     while (!highstate.walk.deleting && highstate.walk.cur_new != nullptr) {
         ListNode* now = highstate.walk.cur_new;
         ListNode* was = highstate.walk.cur_old;
@@ -305,12 +308,13 @@ void start_write(const TableKind& kind, CountCallback fn, ListObject* edited, Li
     highstate.walk.cur_old = old->head;
     int32_t place = 0;
     for (ListNode* node = edited->head; node != nullptr; node = node->next) {
-        // The accept-all that a read added to a full table stands for what
-        // the router does on its own: it has no room for it, and a write of
-        // the same table must change nothing. Anything else there is no
-        // such rule (the front ends refuse it before they write).
-        if (place == kind.limit && node->next == nullptr &&
-            *kind.index_of(node->element) == INDEX_NOT_IN_ROUTER && kind.closes_with_default &&
+        // The accept-all that a read added to a table without a catch-all
+        // stands for what the router does on its own (it lets everything
+        // else through): it is not written, so that a write of the same
+        // table changes nothing, and a full router has no room for it
+        // anyway. Made a reject, it is the user's rule and goes in.
+        if (node->next == nullptr && *kind.index_of(node->element) == INDEX_NOT_IN_ROUTER &&
+            kind.closes_with_default &&
             filter_is_accept_all(static_cast<const FilterEntry*>(node->element)))
             break;
         *kind.index_of(node->element) = place++;

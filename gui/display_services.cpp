@@ -123,21 +123,37 @@ void raise(Widget form)
 // chosen. While a dialog that waits for the user is up, the main window
 // takes no input, and the close is refused where the user sees why: the
 // bell, and that dialog, with any message over it, comes to the front. A
-// message alone (the busy notice of a scan or a reading, an error box)
-// waits for nothing, so the close quits over it as Quit would. The answer
+// message alone (the busy notice of a scan or a reading, an error box) and
+// the line monitor, which only shows what the router reports, wait for
+// nothing, so the close quits over them as Quit would. The answer
 // comes from the windows on the screen at the moment of the close, never
 // from a mark left by an earlier popup. Motif's own unmap response only
 // unmaps a realised application shell and never reaches a popdown
 // callback, so the delete message is taken here.
+bool below(Widget form, const std::vector<Widget>& forms)
+{
+    for (Widget over : forms)
+        for (Widget w = XtParent(over); w != nullptr; w = XtParent(w))
+            if (w == form)
+                return true;
+    return false;
+}
+
 void close_request(Widget widget, XtPointer, XtPointer)
 {
     const ModalDialogs up = modal_dialogs();
     if (!up.waiting.empty()) {
         XBell(XtDisplay(widget), 0);
+        // A window that waits for nothing but carries one that waits (the
+        // line monitor under its set-up) stays beneath it.
+        for (Widget form : up.messages)
+            if (below(form, up.waiting))
+                raise(form);
         for (Widget form : up.waiting)
             raise(form);
         for (Widget form : up.messages)
-            raise(form);
+            if (!below(form, up.waiting))
+                raise(form);
         XFlush(XtDisplay(widget));
         return;
     }

@@ -22,7 +22,7 @@ namespace {
 
 int signal_pipe[2] = {-1, -1};
 volatile sig_atomic_t first_signal = 0;
-EndingHooks hooks_in_force = {nullptr};
+EndingHooks hooks_in_force = {nullptr, nullptr};
 bool watching = false;
 
 constexpr int ENDING_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT};
@@ -61,6 +61,8 @@ void end_from_outside()
         return;
     ended = true;
     ending_keep_counters(hooks_in_force);
+    if (hooks_in_force.before_close != nullptr)
+        hooks_in_force.before_close();
     highstate_abandon_router();
 }
 

@@ -28,6 +28,9 @@ struct EndingHooks {
     // The text of the counters that would be lost with the program (ISO
     // 8859-1, as the windows show it); "" when there are none.
     std::string (*counters_at_risk)();
+    // Called before the close requests: what must reach the router first
+    // (the line monitor's stop); may be null.
+    void (*before_close)();
 };
 
 // Watches for the endings above on `app`'s event loop and `display`. A

@@ -500,6 +500,14 @@ void LineMonCB(Widget, XtPointer client, XtPointer)
     }
 }
 
+void linemon_stop_at_end()
+{
+    Widget form = XmVANTEROWidgets != nullptr ? XmVANTEROWidgets->LineMonDialog : nullptr;
+    if (form == nullptr || !XtIsManaged(form) || highstate_ack_awaited() != 0)
+        return;
+    highstate_stop_linemon();
+}
+
 void LineMon2CB(Widget, XtPointer client, XtPointer call)
 {
     WidgetTable* t = XmVANTEROWidgets;

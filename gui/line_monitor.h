@@ -53,3 +53,9 @@ void linemon_start();
 // Requests not sent yet (asked for while an acknowledgement was awaited),
 // the line monitor's and those of every other action that sends.
 int linemon_requests_waiting();
+
+// The program ends while the monitor is up: the router's reports are
+// stopped before the close requests go (the close ends them too, but a
+// router that missed the close would go on sending). Nothing is sent while
+// an acknowledgement is awaited: a second request would fail the close.
+void linemon_stop_at_end();

@@ -163,7 +163,9 @@ void register_router(uint32_t address)
     XtSetSensitive(t->SelectionList, False);
     XtSetSensitive(t->Open, False);
     helpfunc_set_cursor(1);
-    if (highstate_open_router(cbfunc_open, address) == 0) {
+    // The unit at the address may have changed since the scan: only the
+    // one the line shows is opened.
+    if (highstate_open_listed_router(cbfunc_open, address, helpfunc_selected_box.hw) == 0) {
         // The back end did not start the open (busy with a state query, or
         // the address is the broadcast address): no answer will come, so
         // the main window must not wait for one.
@@ -383,6 +385,47 @@ void AboutCB(Widget, XtPointer, XtPointer)
     helpfunc_popup(Dialog::AboutDialog);
 }
 
+namespace {
+
+// The router list shows every line whole, its "<- Same Address" mark
+// included: the main window grows by what the widest line lacks, as far as
+// the screen allows. It never shrinks on its own: the user may have made it
+// wider.
+void fit_router_list()
+{
+    Widget list = XmVANTEROWidgets->SelectionList;
+    XmStringTable items = nullptr;
+    int count = 0;
+    XmFontList fonts = nullptr;
+    Dimension width = 0, margin = 0, shadow = 0, highlight = 0;
+    XtVaGetValues(list, XmNitems, &items, XmNitemCount, &count, XmNfontList, &fonts, XmNwidth,
+                  &width, XmNlistMarginWidth, &margin, XmNshadowThickness, &shadow,
+                  XmNhighlightThickness, &highlight, nullptr);
+    if (fonts == nullptr)
+        return;
+    int widest = 0;
+    for (int i = 0; i < count; ++i) {
+        const int w = static_cast<int>(XmStringWidth(fonts, items[i]));
+        if (w > widest)
+            widest = w;
+    }
+    const int lacking = widest + 2 * (margin + shadow + highlight) - static_cast<int>(width);
+    if (lacking <= 0)
+        return;
+    Widget shell = XmVANTERO;
+    Position x = 0;
+    Dimension shell_width = 0;
+    XtVaGetValues(shell, XmNx, &x, XmNwidth, &shell_width, nullptr);
+    int grown = shell_width + lacking;
+    const int room = WidthOfScreen(XtScreen(shell)) - (x > 0 ? x : 0);
+    if (grown > room)
+        grown = room;
+    if (grown > shell_width)
+        XtVaSetValues(shell, XmNwidth, static_cast<Dimension>(grown), nullptr);
+}
+
+}  // namespace
+
 void cbfunc_net_scan(ScanAnswer* answer)
 {
     Widget list = XmVANTEROWidgets->SelectionList;
@@ -414,4 +457,5 @@ void cbfunc_net_scan(ScanAnswer* answer)
     else
         std::free(record);
     registration_mark_shared_addresses();
+    fit_router_list();
 }

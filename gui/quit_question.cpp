@@ -11,6 +11,7 @@
 #include "file_messages.h"
 #include "globals.h"
 #include "highstate.h"
+#include "line_monitor.h"
 #include "toolkit.h"
 #include "widget_table.h"
 
@@ -45,6 +46,7 @@ bool save_then_quit = false;
 {
     // A router being registered, read or written is released too: a
     // program that is gone can never close it later.
+    linemon_stop_at_end();
     highstate_abandon_router();
     std::exit(0);
 }

@@ -17,6 +17,7 @@
 #include "globals.h"
 #include "highstate.h"
 #include "host_services.h"
+#include "line_monitor.h"
 #include "list.h"
 #include "main_window.h"
 #include "message_tables.h"
@@ -72,7 +73,8 @@ void startup_toolkit(int* argc, char** argv)
 
 void startup_watch_ending()
 {
-    ending_watch(app_context, XtDisplay(XmVANTERO), EndingHooks{accounting_counters_at_risk});
+    ending_watch(app_context, XtDisplay(XmVANTERO),
+                 EndingHooks{accounting_counters_at_risk, linemon_stop_at_end});
 }
 
 void startup_choose_language()

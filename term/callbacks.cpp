@@ -271,6 +271,19 @@ void ASCIIOpenRouterCB(OpenReply* reply)
         break;
     }
     switch (reply->reason) {
+    case HIGHSTATE_OTHER_UNIT: {
+        char chosen[3 * 6];
+        std::snprintf(chosen, sizeof chosen, "%02x-%02x-%02x-%02x-%02x-%02x", ASCIIRouterHW[0],
+                      ASCIIRouterHW[1], ASCIIRouterHW[2], ASCIIRouterHW[3], ASCIIRouterHW[4],
+                      ASCIIRouterHW[5]);
+        const std::string address = ASCIIPrintable(ASCIIRouterName.c_str());
+        if (reply->text[0] != '\0')
+            std::fprintf(stderr, ASCIIText(ASCII_T_OTHER_UNIT), chosen, address.c_str(),
+                         ASCIIPrintable(reply->text).c_str());
+        else
+            std::fprintf(stderr, ASCIIText(ASCII_T_NO_UNIT), chosen, address.c_str());
+        break;
+    }
     case 3:
         std::fputs(ASCIIMsg("Wrong password. Cannot open this router\n",
                             "ungueltiges Passwort  Router kann nicht geoeffnet werden\n"),

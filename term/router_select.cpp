@@ -98,7 +98,7 @@ void ASCIIResetSelection()
     prompt_shown = false;
 }
 
-void ASCIIOpenRouter(const char* name, uint32_t address)
+void ASCIIOpenRouter(const char* name, uint32_t address, const uint8_t* hw)
 {
     uint32_t broadcast = ASCIIBroadcastAddress(myutil_get_my_ip(), myutil_get_my_netmask());
     // No router answers an open sent to a broadcast address from that
@@ -108,7 +108,7 @@ void ASCIIOpenRouter(const char* name, uint32_t address)
         return;
     }
     ASCIIRouterConfig = 1;
-    highstate_open_router(ASCIIOpenRouterCB, address);
+    highstate_open_listed_router(ASCIIOpenRouterCB, address, hw);
 }
 
 int ASCIIRouterListStep()
@@ -169,7 +169,7 @@ int ASCIISelectionStep(const char* line)
     if (!sharing.empty()) {
         report_shared_address(sharing, name);
     } else if (ASCIIRouterIPs[i] != 0) {
-        ASCIIOpenRouter(name, ASCIIRouterIPs[i]);
+        ASCIIOpenRouter(name, ASCIIRouterIPs[i], ASCIIRouterHWs[i]);
     } else if (ASCIIProgram == ASCII_OP_ROUTERCONFIG) {
         ASCIIWaitState = 1;
         ASCIIRouterConfig = 0;

@@ -20,8 +20,10 @@ int ASCIIOpeningStep(const char* line);
 
 // Opens the router at `address` named `name` (the -ip word or the chosen
 // entry's name). An address that is 0 or a broadcast address is refused
-// with the "not configured" text and ends the run with status 1.
-void ASCIIOpenRouter(const char* name, uint32_t address);
+// with the "not configured" text and ends the run with status 1. A router
+// chosen from the list (`hw`, its hardware address as the scan found it)
+// is opened only when that unit still answers at the address.
+void ASCIIOpenRouter(const char* name, uint32_t address, const uint8_t* hw = nullptr);
 
 // Forgets the selection state (for a new run in the same process).
 void ASCIIResetSelection();

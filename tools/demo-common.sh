@@ -80,10 +80,11 @@ demo_peer() {
     done
 }
 
-# An Xvfb of our own on the first free display; DISPLAY names it.
+# An Xvfb of our own on the first free display; DISPLAY names it. Its
+# screen is $demo_screen (WIDTHxHEIGHT), 1280x1024 unless set.
 demo_xvfb() {
     command -v Xvfb > /dev/null || { echo "$demo_name: Xvfb is missing; run tools/install-deps" >&2; exit 1; }
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$dir/display" 2> /dev/null &
+    Xvfb -displayfd 3 -screen 0 "${demo_screen:-1280x1024}x24" -nolisten tcp 3> "$dir/display" 2> /dev/null &
     xvfb_pid=$!
     i=0
     while [ ! -s "$dir/display" ]; do

@@ -56,7 +56,7 @@
       .width = 490, .height = 510, .help_on_popup = true, .help_on_popdown = true, \
       .help_parent = D::FilterDialog, .closes_on_failure = true, .help_section = HELP_FILTER_EDIT) \
     X(LineMonDialog, /* line monitor */ .modality = M::PRIMARY, .width = 490, .height = 680, \
-      .help_on_popup = true, .help_on_popdown = true, .closes_on_failure = true, \
+      .help_on_popup = true, .help_on_popdown = true, .informs = true, .closes_on_failure = true, \
       .help_section = HELP_LINE_MONITOR) \
     X(LineMon2Dialog, /* connection set-up */ .parent = D::LineMonDialog, .modality = M::PRIMARY, \
       .width = 490, .height = 235, .help_on_popup = true, .help_on_popdown = true, \

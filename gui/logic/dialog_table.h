@@ -50,9 +50,10 @@ struct DialogRow {
     bool help_on_popup = false;    // an open help window turns to its section
     bool help_on_popdown = false;  // ... to help_parent's section as it goes
     Dialog help_parent = Dialog::MainWindow;
-    bool informs = false;            // a message: up, it waits for no decision
-                                     // and holds nothing the end of the
-                                     // program would lose
+    bool informs = false;            // a message or a live display: up, it
+                                     // waits for no decision and holds
+                                     // nothing the end of the program would
+                                     // lose
     bool closes_on_failure = false;  // the failure handling closes it: it
                                      // works on the tables or the registration
     HelpSection help_section = HELP_NONE;

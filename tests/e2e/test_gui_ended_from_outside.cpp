@@ -21,6 +21,8 @@
 namespace {
 
 constexpr int CLOSE_REQUEST = 0x1003;
+constexpr int LINEMON_STOP_REQUEST = 0x1016;
+constexpr int LINEMON_DATA = 0x0F01;
 constexpr int ACCOUNTING_REQUEST = 0x1012;
 constexpr int QUIET_MS = 1500;  // long enough for an end that must not come
 constexpr const char* SAVED = "/tmp/save.acc";
@@ -30,6 +32,7 @@ constexpr const char* SAVED = "/tmp/save.acc";
 constexpr int LIST_X = 60, LIST_FIRST_LINE_Y = 154;
 constexpr int REGISTER_X = 73, REGISTER_Y = 444;
 constexpr int ACCOUNTING_X = 428, ACCOUNTING_Y = 337;
+constexpr int CONNECTIONS_X = 428, CONNECTIONS_Y = 277;
 constexpr int FILE_MENU_X = 33, FILE_MENU_Y = 51;
 
 // Inside the accounting window (window coordinates).
@@ -265,6 +268,30 @@ TEST_F(GuiEndedFromOutsideE2E, WindowDestroyedFromOutsideEndsNothing)
     EXPECT_EQ(wait_exit(), 0);
     EXPECT_TRUE(peer->wait_event("r1", "closed station=10.77.0.1", GUI_STEP_MS))
         << peer->log_text();
+}
+
+// The window manager's close of the main window while the line monitor is
+// up: the program quits as File Quit does, the monitor stopped and the
+// router closed. (It rang the bell, easily missed, and stayed up.)
+TEST_F(GuiEndedFromOutsideE2E, WindowManagerCloseOverTheLineMonitorQuits)
+{
+    TEST_NETWORK_REQUIRE(net());
+    XWindowInfo main;
+    PeerProcess* peer = register_router(1, {}, &main);
+    ASSERT_NE(peer, nullptr);
+    ASSERT_TRUE(
+        x().click_until(CONNECTIONS_X, CONNECTIONS_Y, "Line Monitor", nullptr, GUI_STEP_MS));
+    ASSERT_TRUE(peer->wait_log(
+        [](const PeerLogLine& l) { return l.kind == PeerLogLine::TX && l.code == LINEMON_DATA; },
+        GUI_STEP_MS))
+        << "a report of the monitor: " << peer->log_text();
+
+    ASSERT_TRUE(x().close_window(main.id));
+    EXPECT_EQ(wait_exit(), 0);
+    EXPECT_EQ(peer->requests(PeerLogLine::RX, LINEMON_STOP_REQUEST).size(), 1u) << peer->log_text();
+    EXPECT_TRUE(peer->wait_event("r1", "closed station=10.77.0.1", GUI_STEP_MS))
+        << peer->log_text();
+    EXPECT_EQ(standard_error(), "");
 }
 
 }  // namespace

@@ -189,7 +189,7 @@ TEST_F(DisplayServicesTest, WindowManagerCloseIsHeldExactlyWhileADialogWaitsForT
         {Dialog::PWDialog, true},       {Dialog::ConfigDialog, true},
         {Dialog::RouteDialog, true},    {Dialog::Route2Dialog, true},
         {Dialog::RConfigDialog, true},  {Dialog::AccountingDialog, true},
-        {Dialog::RouterDialog, true},   {Dialog::LineMonDialog, true},
+        {Dialog::RouterDialog, true},   {Dialog::LineMonDialog, false},
         {Dialog::QuestionDialog, true}, {Dialog::Question2Dialog, true},
         {Dialog::InputPWDialog, true},  {Dialog::FileDialog, true},
         {Dialog::ScanDialog, false},    {Dialog::ErrorDialog, false},
@@ -291,6 +291,40 @@ TEST_F(DisplayServicesTest, WindowManagerCloseQuitsOverAMessage)
             std::exit(3);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// The line monitor only shows what the router reports: a user who closes
+// the main window over it wants to quit (the close was refused with a bell
+// that was easily missed, both windows staying up).
+TEST_F(DisplayServicesTest, WindowManagerCloseQuitsOverTheLineMonitor)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            helpfunc_popup(Dialog::LineMonDialog);
+            send_delete_window();
+            pump_until([] { return false; }, 3000);
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// Its set-up dialog waits for a choice: over it the close is refused, and
+// the set-up stays above the monitor.
+TEST_F(DisplayServicesTest, WindowManagerCloseOverTheConnectionSetUpIsRefused)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            helpfunc_popup(Dialog::LineMonDialog);
+            helpfunc_popup(Dialog::LineMon2Dialog);
+            send_delete_window();
+            pump_until([] { return false; }, 500);
+            std::exit(helpfunc_main_window_closable() == 0 ? 3 : 4);
+        },
+        ::testing::ExitedWithCode(3), "");
+    helpfunc_popdown(Dialog::LineMon2Dialog);
+    helpfunc_popdown(Dialog::LineMonDialog);
 }
 
 // The stacking order of the root's children, bottom first: where a shell's

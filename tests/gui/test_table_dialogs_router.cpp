@@ -5,6 +5,7 @@
 // in-process with the real back end on the test network.
 #include <gtest/gtest.h>
 
+#include <X11/keysym.h>
 #include <Xm/FileSB.h>
 #include <Xm/List.h>
 #include <Xm/RowColumn.h>
@@ -29,6 +30,7 @@
 #include "main_window.h"
 #include "myutil.h"
 #include "records.h"
+#include "router_list.h"
 #include "route_dialogs.h"
 #include "route_fields.h"
 #include "table_list_dialog.h"
@@ -129,6 +131,7 @@ protected:
     {
         myutil_copy_text(test_selected_box().name, "10.77.0.2");
         myutil_copy_text(test_selected_box().hw_text, "00-a0-f9-00-00-01");
+        helpfunc_atohw(test_selected_box().hw_text, test_selected_box().hw);
         test_selected_box().sel_pos = 1;
         MainCB(t()->Open, action_data(MAIN_ACTION_REGISTER), nullptr);
         return pump_until([] { return main_filter_list != nullptr && action_running == 0; });
@@ -315,6 +318,54 @@ TEST_F(TablesToRouterTest, EditedSavedLoadedAndWrittenTablesArriveExactly)
     // The "/" travels as a NUL byte.
     EXPECT_EQ(now.lines[0].send, std::string("\0secret", 7));
     EXPECT_EQ(now.lines[0].receive, std::string("\0pw", 3));
+}
+
+// Return on the line-target list with nothing selected and nothing
+// changed presses OK, and a write sends only what changed: here nothing.
+// The router holds no filter rule, and the accept-all that the read added
+// in its place went out as a put.
+TEST_F(TablesToRouterTest, ReturnOnTheListWithNothingChangedSendsNothing)
+{
+    constexpr int PUT_ENTRY_REQUEST = 0x1017;
+    ASSERT_TRUE(start_back_end());
+    SimRouter r1 = sim_router("r1", "10.77.0.2", "00:a0:f9:00:00:01");
+    r1.routes = {sim_route(0, "255.255.255.0", "10.2.0.0", "10.1.0.1")};
+    SimLine line = sim_line(0, "10.1.1.1", "555");
+    line.l2 = 1;
+    line.blocksize = 1500;
+    line.addr_a = 3;
+    line.addr_b = 1;
+    line.modulo = 8;
+    line.window = 7;
+    line.l3 = 4;
+    line.byte = 8;
+    line.timeout = 20;
+    SimLine second = line;
+    second.index = 1;
+    second.host = "10.1.1.2";
+    r1.lines = {line, second};
+    PeerProcess* peer = start_peer(1, {r1});
+    ASSERT_NE(peer, nullptr);
+    ASSERT_TRUE(register_router()) << peer->log_text();
+
+    helpfunc_popup(Dialog::ConfigDialog);
+    pump();
+    ASSERT_TRUE(XtIsRealized(t()->LineList));
+    XmProcessTraversal(t()->LineList, XmTRAVERSE_CURRENT);
+    pump();
+    XKeyEvent key{};
+    key.type = KeyPress;
+    key.display = XtDisplay(t()->LineList);
+    key.window = XtWindow(t()->LineList);
+    key.keycode = XKeysymToKeycode(key.display, XK_Return);
+    XtCallActionProc(t()->LineList, "ListKbdActivate", reinterpret_cast<XEvent*>(&key), nullptr, 0);
+    ASSERT_TRUE(pump_until([] { return action_running == 0 && !is_managed("*ConfigDialog"); },
+                           WRITE_WAIT_MS));
+    // The key reached the dialog's default button, OK: the tables were
+    // written, and with nothing changed nothing went out and nothing is said.
+    EXPECT_FALSE(is_managed("*ConfigDialog"));
+    EXPECT_FALSE(is_managed("*ErrorDialog")) << label("*ErrorDialog.ErrorDialogMessage");
+    EXPECT_EQ(peer->requests(PeerLogLine::RX, PUT_ENTRY_REQUEST).size(), 0u) << peer->log_text();
 }
 
 }  // namespace

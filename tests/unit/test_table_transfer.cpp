@@ -722,8 +722,9 @@ struct FilterRoundCase {
 };
 
 // A router whose table lacks the closing catch-all: the read adds one that
-// no slot holds, and the next write must put it, never treat the router as
-// holding it, and delete each slot it empties once.
+// no slot holds. A table made anew and closed by an accept-all of its own
+// (a configuration file's) puts that rule, never treats the router as
+// holding it, and deletes each slot it empties once.
 const FilterRoundCase kFilterRounds[] = {
     {"NoCatchAll", "FT", "FT*", {put('*', 2)}},
     {"NoCatchAllAndAGap", "F-T", "FT*", {put('T', 1), put('*', 2)}},
@@ -778,6 +779,62 @@ INSTANTIATE_TEST_SUITE_P(Engine, FilterRound, ::testing::ValuesIn(kFilterRounds)
                          [](const ::testing::TestParamInfo<FilterRoundCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// The accept-all a read added to a table without a catch-all stands for
+// what the router does on its own: written back as read (Return and OK in
+// the line-target table, no change) the table sends nothing, where it sent
+// the added rule; a rule deleted in front of it empties its slot, and only
+// that; made a reject it is the user's rule and is put.
+TEST_F(TableTransfer, TheAddedAcceptAllIsNeverWrittenUnchanged)
+{
+    struct Case {
+        const char* name;
+        std::string router;  // the router's slots
+        int deleted;         // the rule deleted from the copy of the read, -1: none
+        bool reject;         // the added rule made a reject
+        std::vector<Msg> messages;
+    } cases[] = {
+        {"empty table as read", "", -1, false, {}},
+        {"no catch-all, as read", "FT", -1, false, {}},
+        {"no catch-all, the first rule deleted", "FT", 0, false, {put('T', 0), del(1)}},
+        {"no catch-all, the last rule deleted", "FT", 1, false, {del(1)}},
+        {"empty table, the default made a reject", "", -1, true, {put('R', 0)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        highstate_get_filter_data(on_list, int(c.router.size()));
+        for (size_t i = 0; i < c.router.size(); ++i) {
+            Bytes reply = filter_body(c.router[i], int(i));
+            reply.insert(reply.begin(), {0x00, 0x00});
+            ASSERT_EQ(answer_entry(T_GET_ENTRY_REPLY, reply), int(i));
+        }
+        ASSERT_FALSE(got().lists.empty());
+        ListObject* read = keep(got().lists.back());
+        ListObject* edited = keep(read->ops->list_copy(read));
+        if (c.deleted >= 0)
+            edited->ops->list_remove_at(edited, c.deleted + 1);
+        if (c.reject)
+            static_cast<FilterEntry*>(edited->tail->element)->action = 0;
+        highstate_put_filter_data(on_count, edited, read);
+        for (const Msg& m : c.messages) {
+            TestDatagram d = expect_acked(T_PUT_ENTRY_REQUEST);
+            Bytes want = {0x0F, uint8_t(m.index >> 8), uint8_t(m.index)};
+            if (m.put) {
+                want = filter_body(m.letter == 'R' ? '*' : m.letter, m.index);
+                if (m.letter == 'R')
+                    want[20] = 0;  // the action: reject
+            }
+            EXPECT_EQ(test_frame_payload(d.bytes), want);
+            send(*r1, T_PUT_ENTRY_REPLY, put_reply(0x0F, m.index));
+        }
+        ASSERT_FALSE(got().counts.empty());
+        EXPECT_EQ(got().counts.back(), int(c.messages.size()));
+        EXPECT_TRUE(r1->quiet());
+        EXPECT_TRUE(errors().empty());
+        got().lists.clear();
+        got().counts.clear();
+    }
+}
 
 // A router's full table without a catch-all: the read adds one, which the
 // router has no room for. Written back unchanged (a copy of the read, or the
