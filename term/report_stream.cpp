@@ -160,12 +160,12 @@ ssize_t stdout_write(void* /*cookie*/, const char* data, size_t size)
 }
 
 // A run that ends by exit() (a failure of the router, of the start-up)
-// gives what it wrote the same few seconds as one that ends in order.
+// gives what it wrote the same few seconds as one that ends in order, and
+// what only the report held goes where it goes then.
 void drain_at_exit()
 {
-    std::fflush(stdout);
+    ASCIICloseReportStream();
     std::fflush(stderr);
-    ASCIIDrainAtEnd(ASCIIStandardOutputChannel());
     ASCIIDrainAtEnd(ASCIIStandardErrorChannel());
 }
 

@@ -29,7 +29,7 @@ protected:
     }
 
     // Router 1 with LINES line targets whose charge is 1001 ...
-    PeerProcess* start_router()
+    PeerProcess* start_router(const std::vector<std::string>& knobs = {})
     {
         SimRouter r = router(1);
         for (int i = 0; i < LINES; ++i) {
@@ -39,6 +39,7 @@ protected:
             r.lines.push_back(l);
         }
         r.filters = {sim_filter(0, "0.0.0.0", "0.0.0.0", "0.0.0.0", "0.0.0.0", 0, 1, 0)};
+        r.knobs = knobs;
         return start_peer(1, {r});
     }
 
@@ -140,6 +141,42 @@ TEST_F(TermStalledOutput, CountersOfAStalledOutputGoToAFileAndTheRouterIsFreed)
             EXPECT_NE(s.err().find("/tmp/save.acc"), std::string::npos) << s.err();
         }
     }
+}
+
+// A router that stops answering half-way ends the run as a failure (exit()
+// from inside the back end's error path): the counters it had cleared,
+// which a full pipe does not take, are in "/tmp/save.acc" all the same.
+TEST_F(TermStalledOutput, SlowCountersOfAFailedRunIntoAFullPipeGoToAFile)
+{
+    TERM_NETWORK_REQUIRE();
+    unlink("/tmp/save.acc");
+    SaveFileLock lock;
+    // The open, the table reads and some of the walk's reads and resets.
+    PeerProcess* peer = start_router({"silent-after 30"});
+    ASSERT_NE(peer, nullptr);
+    ASSERT_TRUE(make_stalled_pipe());
+    const std::string fill(PIPE_CAPACITY, 'x');
+    ASSERT_EQ(write(stalled_[1], fill.data(), fill.size()), PIPE_CAPACITY);
+    PtySession& s =
+        run_argv({"/bin/sh", "-c",
+                  std::string("exec '") + TERM_PROGRAM + "' accounting -reset -ip 10.77.0.2 >&" +
+                      std::to_string(stalled_[1])});
+    close(stalled_[1]);
+    stalled_[1] = -1;
+    EXPECT_EQ(s.wait_exit(60000), 1) << s.err();
+    peer->stop();
+    SimRouter now;
+    ASSERT_TRUE(peer->router("r1", &now)) << peer->error();
+    const std::string saved = term_read_file("/tmp/save.acc");
+    int reset = 0;
+    for (int i = 0; i < LINES; ++i) {
+        if (now.lines[static_cast<size_t>(i)].counters[0] != 0)
+            continue;
+        ++reset;
+        EXPECT_NE(saved.find(charge_line(i)), std::string::npos) << i << "\n" << s.err();
+    }
+    EXPECT_GT(reset, 0) << s.err();
+    EXPECT_NE(s.err().find("/tmp/save.acc"), std::string::npos) << s.err();
 }
 
 }  // namespace
