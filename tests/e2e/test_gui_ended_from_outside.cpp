@@ -209,11 +209,12 @@ TEST_F(GuiEndedFromOutsideE2E, HangUpAndInterruptCloseTheRouter)
 TEST_F(GuiEndedFromOutsideE2E, DisplayLostDuringAReadAndResetKeepsWhatItRead)
 {
     TEST_NETWORK_REQUIRE(net());
-    // Fifteen requests are answered: the registration (seven: the open and
-    // the table entries), the plain reading (three), the plain read and the
-    // reset of two line targets and the plain read of the third.
+    // Eighteen requests are answered: the registration (seven: the open and
+    // the table entries), the plain reading (three, and the three names
+    // read again at its end), the plain read and the reset of two line
+    // targets and the plain read of the third.
     XWindowInfo main;
-    PeerProcess* peer = register_router(3, {"silent-after 15"}, &main);
+    PeerProcess* peer = register_router(3, {"silent-after 18"}, &main);
     ASSERT_NE(peer, nullptr);
     XWindowInfo accounting;
     ASSERT_NO_FATAL_FAILURE(open_accounting(&accounting));
