@@ -1,5 +1,6 @@
 // Finding the routers, asking them for their B-channels, and opening
 // (registering with) one router, with its password when it asks for one.
+#include <cstdio>
 #include <cstring>
 
 #include "engine.h"
@@ -101,11 +102,15 @@ void highstate_get_router_states(RouterStateCallback fn)
     start_broadcasts(STATE_QUERY, HIGHSTATE_QUERY_TICKS - 1);
 }
 
-int highstate_open_router(OpenCallback fn, uint32_t address)
+namespace {
+
+bool openable(uint32_t address)
 {
-    if (highstate.state != HIGHSTATE_IDLE || address == 0 || address == highstate.broadcast_addr) {
-        return 0;
-    }
+    return highstate.state == HIGHSTATE_IDLE && address != 0 && address != highstate.broadcast_addr;
+}
+
+int open_router(OpenCallback fn, uint32_t address)
+{
     uint32_t serial = ++highstate.serial;
     stop_window();
     // A close request still owed to the router would end the new
@@ -123,6 +128,96 @@ int highstate_open_router(OpenCallback fn, uint32_t address)
     if (result < 0)
         open_send_failed(serial, HIGHSTATE_OPENING);
     return result;
+}
+
+// A router chosen from a list of scanned routers: another unit may have
+// taken its address since the scan. The address is asked once more, as a
+// scan asks (at once and on the next two ticks), and only the unit chosen
+// is opened.
+struct ListedOpen {
+    bool asking;
+    uint32_t serial;  // the check's operation; a later one ends it
+    uint32_t address;
+    uint8_t hw[6];  // the unit chosen
+    OpenCallback fn;
+};
+ListedOpen listed;
+
+// Another unit answered (`answered`), or none did (null): nothing is sent.
+void refuse_listed(const uint8_t* answered)
+{
+    OpenReply reply{};
+    reply.kind = OPEN_REFUSED;
+    reply.reason = HIGHSTATE_OTHER_UNIT;
+    if (answered != nullptr)
+        std::snprintf(reply.text, sizeof reply.text, "%02x-%02x-%02x-%02x-%02x-%02x", answered[0],
+                      answered[1], answered[2], answered[3], answered[4], answered[5]);
+    OpenCallback fn = listed.fn;
+    listed = ListedOpen{};
+    if (fn != nullptr)
+        fn(&reply);
+}
+
+bool listed_asking()
+{
+    return listed.asking && listed.serial == highstate.serial && highstate.state == HIGHSTATE_IDLE;
+}
+
+void listed_step()
+{
+    highstate.window_timer = HIGHSTATE_NO_TIMER;
+    if (!listed_asking())
+        return;
+    if (highstate.window_left-- > 0) {
+        lowstate_send(listed.address, SCAN_REQUEST, nullptr, 0, 0, nullptr);
+        start_window(listed_step, 0);
+        return;
+    }
+    refuse_listed(nullptr);
+}
+
+// The answer of the unit at the address asked.
+void listed_answer(const ScanAnswer& answer)
+{
+    stop_window();
+    if (std::memcmp(answer.hw, listed.hw, sizeof listed.hw) != 0) {
+        refuse_listed(answer.hw);
+        return;
+    }
+    OpenCallback fn = listed.fn;
+    uint32_t address = listed.address;
+    listed = ListedOpen{};
+    open_router(fn, address);
+}
+
+}  // namespace
+
+int highstate_open_router(OpenCallback fn, uint32_t address)
+{
+    if (!openable(address))
+        return 0;
+    return open_router(fn, address);
+}
+
+int highstate_open_listed_router(OpenCallback fn, uint32_t address, const uint8_t* hw)
+{
+    if (hw == nullptr)
+        return highstate_open_router(fn, address);
+    if (!openable(address))
+        return 0;
+    stop_window();
+    highstate_clear_next();
+    listed = ListedOpen{true, ++highstate.serial, address, {}, fn};
+    std::memcpy(listed.hw, hw, sizeof listed.hw);
+    highstate.window_left = HIGHSTATE_SCAN_TICKS - 1;
+    if (lowstate_send(address, SCAN_REQUEST, nullptr, 0, 0, nullptr) < 0) {
+        // An address that cannot be asked cannot be opened either: the
+        // open says why.
+        listed = ListedOpen{};
+        return open_router(fn, address);
+    }
+    start_window(listed_step, 1);
+    return 1;
 }
 
 void highstate_send_password(OpenCallback, uint16_t seq, const char* password, uint16_t seed)
@@ -222,13 +317,18 @@ int highstate_abandon_router()
     return abandon_with_close(router);
 }
 
-int highstate_recv_announce(uint32_t, uint16_t, const uint8_t* data, int length)
+int highstate_recv_announce(uint32_t sender, uint16_t, const uint8_t* data, int length)
 {
     ScanAnswer answer{};
     if (!msg_parse_scan_reply(data, length, &answer))
         return STATUS_PROTOCOL_VIOLATION;
     switch (highstate.state) {
     case HIGHSTATE_IDLE:
+        if (listed_asking()) {
+            if (sender == listed.address)
+                listed_answer(answer);
+            return 0;
+        }
         if (highstate.next.scan != nullptr)
             highstate.next.scan(&answer);
         return 0;

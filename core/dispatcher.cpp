@@ -241,7 +241,7 @@ void note_copy(uint32_t sender, uint16_t code)
         !is_connection_reply(code))
         return;
     if (highstate.link.answered_reach == HighstateReach::ONCE && !highstate_request_reached_twice())
-        highstate.network_copies = 1;
+        lowstate_note_doubled();
 }
 
 // A reply of the open to the router being opened, or to the open router

@@ -57,13 +57,18 @@ constexpr int HIGHSTATE_RESET_TICKS = 120;  // reset: error 14 on the 121st tick
 constexpr int HIGHSTATE_NO_TIMER = -1;      // a timer slot that holds nothing of ours
 
 // How a request is asked again when its reply is overdue for this router
-// (its reply time-out, HIGHSTATE_REPLY_RTO, doubled on every ask): the
+// (its reply time-out, HIGHSTATE_REPLY_RTO, doubled on every ask), and what
+// follows once its row's plain asks were acknowledged and not answered: the
 // column "asked again" of the table of request kinds in doc/transport.md.
 enum HighstateRepeat {
-    HIGHSTATE_ASK_ONCE = 0,     // never
     HIGHSTATE_ASK_AGAIN = 1,    // the same payload under a new number
     HIGHSTATE_ASK_SAME = 2,     // the very datagram under its own number
     HIGHSTATE_ASK_BY_OPEN = 3,  // the open asked again (the password's answer)
+};
+enum class HighstateThen : int32_t {
+    SAME,          // asked on as before
+    READ_BETWEEN,  // a new request, after an entry read
+    CLOSE_BEFORE,  // a new request, after a close request (the open)
 };
 
 // How a reply is told from a copy of an earlier one: the column "its reply
@@ -76,12 +81,14 @@ enum class HighstateKnownBy : int32_t {
 };
 
 // One row of the table of request kinds, the data the engine looks
-// requests and replies up in.
+// requests and replies up in, with the request's whole ladder of asks.
 struct HighstateKind {
     uint16_t request;
     uint16_t reply;  // the reply that answers it
     HighstateKnownBy known_by;
-    HighstateRepeat asked_again;  // a read and reset is asked again as the same datagram
+    HighstateRepeat asked_again;
+    int32_t plain_asks;  // asks so acknowledged and not answered before ...
+    HighstateThen then;  // ... it is asked thus
     // What ends an exchange whose request the router acknowledged and that
     // ends without its reply: 0 the failure's own code (the request changes
     // nothing), else the change's unknown outcome (records.h).
@@ -173,8 +180,8 @@ struct HighstateExchange {
     uint16_t code;
     int32_t length;
     uint8_t data[HIGHSTATE_REQUEST_MAX];
-    uint32_t key;        // table and index the request names (entries), else 0
-    int32_t repeat;      // HighstateRepeat
+    uint32_t key;                 // table and index the request names (entries), else 0
+    const HighstateKind* ladder;  // its row: how it is asked again (null: never)
     int32_t counter;     // the acknowledged layer's number of its last transmission (0: none)
     int32_t asks;        // how often it was sent (0: not repeatable)
     int32_t acked_once;  // flag: the router acknowledged it (its reply's wait runs)
@@ -242,12 +249,11 @@ struct HighstateWalk {
 // The close under way: its rounds (the close request and the question which
 // station holds the router) until the router names another or none.
 struct HighstateClose {
-    uint32_t router;     // 0: none under way
-    uint8_t payload[2];  // the error code it carries (length 0: none)
-    int32_t length;
-    uint32_t start;    // the clock (fine ticks) of the first round
-    int32_t slept_ms;  // waited outside the host's loop since (the program ends)
-    int32_t next_ms;   // the next round is due, ms after the first
+    uint32_t router;  // 0: none under way
+    uint16_t code;    // the error code it carries (0: none)
+    uint32_t start;   // the clock (fine ticks) of the first round, less the time
+                      // waited outside the host's loop (the program ends)
+    int32_t next_ms;  // the next round is due, ms after the first
     int32_t timer = HIGHSTATE_NO_TIMER;
 };
 
@@ -274,7 +280,6 @@ struct HighstateContext {
     HighstateExchange exchange;             // the request that awaits its reply
     HighstateRegistration registration;
     HighstateLink link;
-    int32_t network_copies;  // flag: the network was seen to bring a datagram twice (for the run)
     HighstateWalk walk;
     uint32_t serial;                 // raised by every operation start (tells a stale report apart)
     LineMonitorCallback linemon_fn;  // set while the line monitor runs
@@ -327,9 +332,9 @@ bool highstate_reply_named(const HighstateKind* kind);
 uint32_t highstate_entry_key(uint8_t table, uint16_t index);
 
 // Starts the exchange of a numbered request to `address` that awaits a
-// reply (doc/transport.md): asked again as its kind's row says, or as the
-// same datagram when its second arrival changes the router (`changes`: a
-// read and reset); `key` names its entry (highstate_entry_key). Returns the
+// reply (doc/transport.md): asked again as its kind's row says, the read and
+// reset's own row with `changes` (its second arrival changes the router);
+// `key` names its entry (highstate_entry_key). Returns the
 // acknowledged send's result (-1: failed, already reported), or 0 while it
 // is held for the quiet time.
 int highstate_send_request(uint32_t address, uint16_t code, const void* data, int length,
@@ -351,8 +356,9 @@ void highstate_each_replaced_early_reply(void (*fn)(uint16_t code, const uint8_t
 // The model's facts and times (doc/transport.md): whether the network was
 // seen to double (for the run); fine ticks left of the quiet time, the one
 // deadline of every wait for copies, and its extension (never shortened);
-// the learned quiet time of the network's copies; the copy bound as
-// learned; whether the awaited request may have reached the router twice.
+// the learned quiet time of the network's copies (never above the copy
+// bound); the copy bound; whether the awaited request may have reached the
+// router twice (from its own record, never another message's).
 int highstate_network_doubles();
 int highstate_quiet_left();
 void highstate_quiet_for(int fine);

@@ -32,22 +32,36 @@ void disconnect_transport()
     lowstate_set_connect_state(0, 1, 0);
 }
 
-// The table of request kinds (doc/transport.md).
+// The table of request kinds (doc/transport.md), each row with its whole
+// ladder of asks: how it is asked again, how many such asks may be
+// acknowledged and go unanswered, and what follows them.
 constexpr HighstateKind kKinds[] = {
-    {OPEN_REQUEST, OPEN_REPLY, HighstateKnownBy::STATE, HIGHSTATE_ASK_AGAIN, 0},
-    {PASSWORD_REPLY, OPEN_REPLY, HighstateKnownBy::STATE, HIGHSTATE_ASK_BY_OPEN, 0},
-    {GET_ENTRY_REQUEST, GET_ENTRY_REPLY, HighstateKnownBy::ENTRY, HIGHSTATE_ASK_AGAIN, 0},
-    {PUT_ENTRY_REQUEST, PUT_ENTRY_REPLY, HighstateKnownBy::SLOT, HIGHSTATE_ASK_AGAIN,
-     HIGHSTATE_CHANGE_UNANSWERED},
+    {OPEN_REQUEST, OPEN_REPLY, HighstateKnownBy::STATE, HIGHSTATE_ASK_AGAIN, 1,
+     HighstateThen::CLOSE_BEFORE, 0},
+    {PASSWORD_REPLY, OPEN_REPLY, HighstateKnownBy::STATE, HIGHSTATE_ASK_BY_OPEN, 0,
+     HighstateThen::SAME, 0},
+    {GET_ENTRY_REQUEST, GET_ENTRY_REPLY, HighstateKnownBy::ENTRY, HIGHSTATE_ASK_AGAIN, 0,
+     HighstateThen::READ_BETWEEN, 0},
+    {PUT_ENTRY_REQUEST, PUT_ENTRY_REPLY, HighstateKnownBy::SLOT, HIGHSTATE_ASK_AGAIN, 0,
+     HighstateThen::READ_BETWEEN, HIGHSTATE_CHANGE_UNANSWERED},
     {GET_ACCOUNTING_REQUEST, GET_ACCOUNTING_REPLY, HighstateKnownBy::NOTHING, HIGHSTATE_ASK_AGAIN,
-     0},
+     0, HighstateThen::READ_BETWEEN, 0},
     // A second arrival carries the password the first replaced, and a router
     // that handles it again refuses it.
-    {SET_PASSWORD_REQUEST, SET_PASSWORD_REPLY, HighstateKnownBy::NOTHING, HIGHSTATE_ASK_SAME,
-     HIGHSTATE_PASSWORD_UNANSWERED},
+    {SET_PASSWORD_REQUEST, SET_PASSWORD_REPLY, HighstateKnownBy::NOTHING, HIGHSTATE_ASK_SAME, 2,
+     HighstateThen::READ_BETWEEN, HIGHSTATE_PASSWORD_UNANSWERED},
     {PUT_ROUTER_DATA_REQUEST, PUT_ROUTER_DATA_REPLY, HighstateKnownBy::NOTHING, HIGHSTATE_ASK_AGAIN,
-     HIGHSTATE_CHANGE_UNANSWERED},
+     0, HighstateThen::READ_BETWEEN, HIGHSTATE_CHANGE_UNANSWERED},
 };
+// A read and reset: a second arrival clears what was counted since. Its
+// reply times are those of the plain read's row.
+constexpr HighstateKind kReadAndReset = {GET_ACCOUNTING_REQUEST,
+                                         GET_ACCOUNTING_REPLY,
+                                         HighstateKnownBy::NOTHING,
+                                         HIGHSTATE_ASK_SAME,
+                                         2,
+                                         HighstateThen::READ_BETWEEN,
+                                         0};
 static_assert(std::size(kKinds) + 1 == HIGHSTATE_REPLY_KINDS, "a reply time for each kind");
 
 // The reply times of the awaited request's kind; the last estimate serves
@@ -250,37 +264,34 @@ void reask_timeout()
         start_reask_wait();
         return;
     }
+    HighstateExchange& x = highstate.exchange;
+    const HighstateKind& row = *x.ladder;
     rtt_back_off(&reply_rtt(), HIGHSTATE_REPLY_RTO);
-    ++highstate.exchange.asks;
-    bool acked = highstate.exchange.phase == HighstatePhase::ACKED;
-    switch (highstate.exchange.repeat) {
-    case HIGHSTATE_ASK_SAME:
-        // Two repeats under its own number acknowledged and not answered:
-        // the router only acknowledges what it had. Another message went out
-        // since (the line monitor's): the layer repeats only its last. Either
-        // way it is asked as a new request, which the router handles again
-        // (HighstateReach::TWICE).
-        highstate.exchange.phase = HighstatePhase::SENT;
-        if ((highstate.exchange.asks > 3 && acked) ||
-            lowstate_resend(highstate.exchange.counter, request_acked) == 0)
-            ask_with_read_between();
-        break;
-    case HIGHSTATE_ASK_BY_OPEN:
-        highstate.exchange.code = OPEN_REQUEST;
-        highstate.exchange.length = 0;
-        highstate.exchange.repeat = HIGHSTATE_ASK_AGAIN;
+    ++x.asks;
+    // The row's plain asks were acknowledged and not answered: a router that
+    // takes the same request for its last only acknowledges it.
+    bool beyond = x.phase == HighstatePhase::ACKED && x.asks - 1 > row.plain_asks;
+    if (row.asked_again == HIGHSTATE_ASK_BY_OPEN) {
+        x.code = OPEN_REQUEST;
+        x.length = 0;
+        x.ladder = highstate_kind_of(&HighstateKind::request, OPEN_REQUEST);
         send_kept_request();
-        break;
-    default:
-        // The last ask was acknowledged and not answered: a router that takes
-        // the same bytes for its last request would only acknowledge them.
-        if (highstate.state == HIGHSTATE_REQUEST_PENDING && highstate.exchange.asks > 1 && acked)
-            ask_with_read_between();
-        else if (highstate.state == HIGHSTATE_OPENING && highstate.exchange.asks > 2 && acked)
+    } else if (beyond && row.then == HighstateThen::CLOSE_BEFORE) {
+        if (highstate.state == HIGHSTATE_OPENING)
             open_after_close();
         else
             send_kept_request();
-        break;
+    } else if (beyond) {
+        ask_with_read_between();
+    } else if (row.asked_again == HIGHSTATE_ASK_SAME) {
+        // Another message went out since (the line monitor's): the layer
+        // repeats only its last, so the request goes as a new one, which
+        // the router handles again (HighstateReach::TWICE).
+        x.phase = HighstatePhase::SENT;
+        if (lowstate_resend(x.counter, request_acked) == 0)
+            ask_with_read_between();
+    } else {
+        send_kept_request();
     }
 }
 
@@ -381,11 +392,8 @@ int highstate_send_request(uint32_t address, uint16_t code, const void* data, in
         highstate.exchange.length = n;
     }
     const HighstateKind* kind = highstate_kind_of(&HighstateKind::request, code);
-    HighstateRepeat repeat = kind == nullptr ? HIGHSTATE_ASK_ONCE
-                             : changes       ? HIGHSTATE_ASK_SAME
-                                             : kind->asked_again;
-    highstate.exchange.repeat = kept ? repeat : HIGHSTATE_ASK_ONCE;
-    if (highstate.exchange.repeat != HIGHSTATE_ASK_ONCE)
+    highstate.exchange.ladder = !kept ? nullptr : changes ? &kReadAndReset : kind;
+    if (highstate.exchange.ladder != nullptr)
         highstate.exchange.asks = 1;
     // A request of the kind answered last whose reply names nothing is held
     // for the quiet time.
@@ -481,7 +489,7 @@ void highstate_quiet_for(int fine)
 
 int highstate_network_doubles()
 {
-    return highstate.network_copies || lowstate_doubled() > 0 ? 1 : 0;
+    return lowstate_doubled() > 0 ? 1 : 0;
 }
 
 int highstate_copies_fine()
@@ -590,18 +598,16 @@ namespace {
 // next round at once when it still names this one. An unanswered round is
 // sent again after HIGHSTATE_CLOSE_ASK_MS, up to HIGHSTATE_CLOSE_MS from
 // the first.
-static_assert(sizeof HighstateClose{}.payload == CLOSE_REQUEST_CODE_LEN, "the close's code");
-
 HighstateClose& closing()
 {
     return highstate.close;
 }
 
-// Milliseconds since the first round; the time slept while the program
-// ends counts too (the fine clock stands still then).
+// Milliseconds since the first round; the time waited while the program
+// ends counts too (the fine clock stands still then: the start moves back).
 int close_elapsed_ms()
 {
-    return int(udp_fine_clock() - closing().start) * UDP_FINE_TICK_MS + closing().slept_ms;
+    return int(udp_fine_clock() - closing().start) * UDP_FINE_TICK_MS;
 }
 
 void forget_close()
@@ -619,8 +625,10 @@ int close_round()
     HighstateClose& c = closing();
     int elapsed = close_elapsed_ms();
     stop_fine_timer(&c.timer);
-    int result = lowstate_send(c.router, CLOSE_REQUEST, c.length > 0 ? c.payload : nullptr,
-                               c.length, 0, nullptr);
+    uint8_t payload[CLOSE_REQUEST_CODE_LEN];
+    int length = c.code != 0 ? msg_pack_close_request(payload, sizeof payload, c.code) : 0;
+    int result =
+        lowstate_send(c.router, CLOSE_REQUEST, length > 0 ? payload : nullptr, length, 0, nullptr);
     if (result == 0)
         result = lowstate_send(c.router, SCAN_REQUEST, nullptr, 0, 0, nullptr);
     if (result != 0 || elapsed >= HIGHSTATE_CLOSE_MS) {
@@ -671,10 +679,13 @@ void highstate_flush_closes(uint32_t router, int keep_spacing)
     // The program is about to end: it waits for the router's answer, each
     // round at its time, and no longer than the close's time.
     stop_fine_timer(&c.timer);
+    int waited = 0;  // not yet a whole fine tick
     while (c.router != 0) {
-        int left = c.next_ms - close_elapsed_ms();
+        int left = c.next_ms - close_elapsed_ms() - waited;
         if (left > 0) {
-            c.slept_ms += udp_wait_ms(left);
+            waited += udp_wait_ms(left);
+            c.start -= uint32_t(waited / UDP_FINE_TICK_MS);
+            waited %= UDP_FINE_TICK_MS;
             continue;
         }
         close_round();
@@ -697,7 +708,7 @@ int highstate_send_close(uint32_t router, int code)
     forget_close();
     HighstateClose& c = closing();
     c.router = router;
-    c.length = code != 0 ? msg_pack_close_request(c.payload, sizeof c.payload, uint16_t(code)) : 0;
+    c.code = uint16_t(code);
     c.start = udp_fine_clock();
     return close_round() != 0 ? -1 : 0;
 }

@@ -68,6 +68,17 @@ void highstate_get_router_states(RouterStateCallback fn);
 // its sequence counter, or -1 when it failed.
 int highstate_open_router(OpenCallback fn, uint32_t address);
 
+// Opens a router chosen from a list of scanned routers: `hw` (6 bytes) is
+// the hardware address the list showed for it. The address is asked once
+// more first (a scan to it, at once and on the next two ticks), and the
+// router is opened only when the unit chosen answers there; otherwise `fn`
+// gets an OpenReply refused with reason HIGHSTATE_OTHER_UNIT whose text is
+// the hardware address that answered ("" when none did), and nothing else
+// is sent. A null `hw` opens as highstate_open_router does. Returns 0 (does
+// nothing) unless idle with an address neither 0 nor the broadcast address,
+// else 1 or the open's result.
+int highstate_open_listed_router(OpenCallback fn, uint32_t address, const uint8_t* hw);
+
 // Answers a password request: `seq` and `seed` are the OpenReply's, `password`
 // the text typed (at most PASSWORD_LEN characters; a longer one is not sent).
 // The answer goes to the open's callback; `fn` is not used. Does nothing

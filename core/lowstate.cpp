@@ -48,7 +48,8 @@ struct Lowstate {
     uint32_t rtt_router = 0;                       // ... this router (0: none yet)
     SentRecord log[LOWSTATE_LOG];                  // the last messages sent, newest at log_next - 1
     int log_next = 0;
-    int doubled = 0;             // acknowledgements beyond one per transmission
+    int doubled = 0;             // acknowledgements beyond one per transmission, and copies
+                                 // the layer above found
     uint32_t copy_lag_fine = 0;  // the longest time between two acknowledgements of one send
 };
 
@@ -443,6 +444,11 @@ uint32_t lowstate_copy_lag()
 int lowstate_doubled()
 {
     return layer.doubled;
+}
+
+void lowstate_note_doubled()
+{
+    ++layer.doubled;
 }
 
 const RttEstimate& lowstate_rtt()

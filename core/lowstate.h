@@ -134,9 +134,12 @@ int lowstate_ack_count(int counter);
 uint32_t lowstate_sent_at(int counter);
 
 // How many acknowledgements of the last LOWSTATE_LOG messages came beyond
-// one per transmission, at whatever time, since the layer was initialised:
-// the network brings datagrams twice.
+// one per transmission, within the copy bound, since the layer was
+// initialised, and how many replies the layer above found that none of its
+// requests explains (lowstate_note_doubled): the network brings datagrams
+// twice.
 int lowstate_doubled();
+void lowstate_note_doubled();
 
 // The longest time (fine ticks) seen between two acknowledgements of one
 // transmission: how far apart the network delivers a datagram and its copy.

@@ -140,7 +140,8 @@ std::string text_of_lines_read(const ListObject* lines)
             break;
         pending = nullptr;
     }
-    std::string text = accounting_text(lines, highstate_counters_doubtful, read);
+    std::string text =
+        accounting_text(lines, highstate_counters_doubtful, read, highstate_cleared_elsewhere);
     if (pending != nullptr && highstate_reset_requested(read))
         text += added_format(AddedText::CountersMaybeReset, pending->host, pending->phone);
     return text;
@@ -349,7 +350,9 @@ void cbfunc_accounting(ListObject* lines)
     // counters: the main window's reading walks it directly.
     // After a read and reset, counters the router may have reset twice are
     // marked as lower bounds (a plain read marks none).
-    show_reading(accounting_text(lines, highstate_counters_doubtful), router, reset);
+    show_reading(
+        accounting_text(lines, highstate_counters_doubtful, -1, highstate_cleared_elsewhere),
+        router, reset);
     helpfunc_popdown(Dialog::ScanDialog);
     helpfunc_popup(Dialog::AccountingDialog);
     set_reading_actions(main_line_list != nullptr);

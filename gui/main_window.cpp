@@ -163,7 +163,9 @@ void register_router(uint32_t address)
     XtSetSensitive(t->SelectionList, False);
     XtSetSensitive(t->Open, False);
     helpfunc_set_cursor(1);
-    if (highstate_open_router(cbfunc_open, address) == 0) {
+    // The unit at the address may have changed since the scan: only the
+    // one the line shows is opened.
+    if (highstate_open_listed_router(cbfunc_open, address, helpfunc_selected_box.hw) == 0) {
         // The back end did not start the open (busy with a state query, or
         // the address is the broadcast address): no answer will come, so
         // the main window must not wait for one.

@@ -126,7 +126,8 @@ void refused(const OpenReply& reply)
     if (PasswordPrompt* prompt = registration_prompt())
         empty_entry(prompt, nullptr);
     router_session_set_password(nullptr);
-    std::string text = registration_refusal_text(reply);
+    std::string text =
+        registration_refusal_text(reply, helpfunc_selected_box.name, helpfunc_selected_box.hw_text);
     helpfunc_error_popup(text.c_str(), 0, ERROR_KIND_ERROR);
     WidgetTable* t = XmVANTEROWidgets;
     XmListDeselectAllItems(t->SelectionList);

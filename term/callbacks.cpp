@@ -1,5 +1,6 @@
 #include "callbacks.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,12 +10,12 @@
 #include "config_file.h"
 #include "globals.h"
 #include "highstate.h"
-#include "host_services.h"
+#include "notices.h"
 #include "list.h"
 #include "printable.h"
 #include "progress.h"
 #include "protocols.h"
-#include "router_select.h"
+#include "router_table.h"
 #include "textfile.h"
 #include "texts.h"
 
@@ -191,6 +192,19 @@ void ASCIIPrintDefinitionOf(const LineTarget& line)
     print_definition_of(line, pro_path());
 }
 
+namespace {
+
+bool same_state(const RouterState& a, const RouterState& b)
+{
+    return a.router_ip == b.router_ip && a.ch1_state == b.ch1_state &&
+           a.ch1_peer_ip == b.ch1_peer_ip && std::strcmp(a.ch1_phone, b.ch1_phone) == 0 &&
+           a.ch2_state == b.ch2_state && a.ch2_peer_ip == b.ch2_peer_ip &&
+           std::strcmp(a.ch2_phone, b.ch2_phone) == 0 && a.isdn_mode == b.isdn_mode &&
+           a.line_type == b.line_type && std::strcmp(a.firmware, b.firmware) == 0;
+}
+
+}  // namespace
+
 void ASCIIRouterOverViewCB(RouterState* state)
 {
     if (state->status != 0) {
@@ -198,14 +212,23 @@ void ASCIIRouterOverViewCB(RouterState* state)
         return;
     }
     ASCIIRouterOVF = 1;
-    if (ASCIIFindRouter(state->router_ip) >= 0) {
+    // Each router answers every query sent: a repeat is an answer already
+    // shown, or one more from an address than routers answered the scan
+    // there (one that changed in between). Routers that share an address
+    // are told apart by what they answer.
+    int shown_here = 0;
+    for (const RouterState& shown : ASCIIROVShown) {
+        if (same_state(shown, *state)) {
+            ASCIIROVData.reset();
+            return;
+        }
+        shown_here += shown.router_ip == state->router_ip;
+    }
+    if (shown_here >= std::max(1, ASCIIRoutersAt(state->router_ip))) {
         ASCIIROVData.reset();
         return;
     }
-    // A full table can no longer tell repeats apart; the answer is shown all
-    // the same, at worst twice.
-    if (ASCIINbR < ASCII_MAX_ROUTERS)
-        ASCIIRouterIPs[ASCIINbR++] = state->router_ip;
+    ASCIIROVShown.push_back(*state);
     ASCIIROVData = *state;
 }
 
@@ -248,6 +271,19 @@ void ASCIIOpenRouterCB(OpenReply* reply)
         break;
     }
     switch (reply->reason) {
+    case HIGHSTATE_OTHER_UNIT: {
+        char chosen[3 * 6];
+        std::snprintf(chosen, sizeof chosen, "%02x-%02x-%02x-%02x-%02x-%02x", ASCIIRouterHW[0],
+                      ASCIIRouterHW[1], ASCIIRouterHW[2], ASCIIRouterHW[3], ASCIIRouterHW[4],
+                      ASCIIRouterHW[5]);
+        const std::string address = ASCIIPrintable(ASCIIRouterName.c_str());
+        if (reply->text[0] != '\0')
+            std::fprintf(stderr, ASCIIText(ASCII_T_OTHER_UNIT), chosen, address.c_str(),
+                         ASCIIPrintable(reply->text).c_str());
+        else
+            std::fprintf(stderr, ASCIIText(ASCII_T_NO_UNIT), chosen, address.c_str());
+        break;
+    }
     case 3:
         std::fputs(ASCIIMsg("Wrong password. Cannot open this router\n",
                             "ungueltiges Passwort  Router kann nicht geoeffnet werden\n"),

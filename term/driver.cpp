@@ -9,6 +9,7 @@
 #include "command_line.h"
 #include "config_file.h"
 #include "globals.h"
+#include "notices.h"
 #include "highstate.h"
 #include "host_services.h"
 #include "myutil.h"
@@ -37,6 +38,10 @@ bool needs_open(int program)
            program == ASCII_OP_ROUTERCONFIG;
 }
 
+bool rov_queried = false;  // rov's scan has ended and its state query begun
+
+// rov first scans, to know the routers that share an address, then queries
+// the states.
 int rov_step()
 {
     int moved = 0;
@@ -48,7 +53,13 @@ int rov_step()
     if (ASCIIRouterOVF == 1) {
         ASCIIRouterOVF = 0;
         moved = 1;
+    } else if (ASCIIRouterOVF == -1 && !rov_queried) {
+        ASCIIRouterOVF = 0;
+        rov_queried = true;
+        highstate_get_router_states(ASCIIRouterOverViewCB);
+        moved = 1;
     } else if (ASCIIRouterOVF == -1) {
+        ASCIIROVSharedRest();
         ASCIIReportIsWhole();
         ASCIIExit = 1;
         moved = 1;
@@ -164,7 +175,8 @@ int ASCIIStartOperation()
         std::fputs(ASCIIMsg("Unknown operating mode\n", "unbekannte Betriebsart\n"), stderr);
         return 0;
     case ASCII_OP_ROV:
-        highstate_get_router_states(ASCIIRouterOverViewCB);
+        rov_queried = false;
+        highstate_scan_net(ASCIIScanNetCB);
         return 1;
     case ASCII_OP_ROUTERCONFIG:
         highstate_scan_net(ASCIIScanNetCB);

@@ -54,6 +54,7 @@ ListObject* main_filter_list_copy = nullptr;
 int ASCIIError = 0;
 
 std::optional<RouterState> ASCIIROVData;
+std::vector<RouterState> ASCIIROVShown;
 ListObject* ASCIIAccData = nullptr;
 std::optional<LineMonitorData> ASCIILMData;
 
@@ -105,6 +106,14 @@ void ASCIIBuildRouterRecord(RouterSettings* record)
     record->line_type = static_cast<uint8_t>(ASCIIHardConn);
 }
 
+int ASCIIRoutersAt(uint32_t address)
+{
+    int found = 0;
+    for (int i = 0; i < ASCIINbR; ++i)
+        found += ASCIIRouterIPs[i] == address;
+    return found;
+}
+
 void ASCIIResetGlobals()
 {
     English = 1;
@@ -149,6 +158,7 @@ void ASCIIResetGlobals()
     ASCIIError = 0;
 
     ASCIIROVData.reset();
+    ASCIIROVShown.clear();
     ASCIIAccData = nullptr;
     ASCIILMData.reset();
 

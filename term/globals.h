@@ -87,6 +87,9 @@ extern uint32_t ASCIIRouterExc[ASCII_MAX_ROUTERS];                // holding sta
 // Index of `address` among the entries in use, or -1.
 int ASCIIFindRouter(uint32_t address);
 
+// How many routers of the table (the scan's answers) answered at `address`.
+int ASCIIRoutersAt(uint32_t address);
+
 extern uint8_t ASCIIRouterHW[ASCII_HW_SLOT];  // hardware address of the chosen router
 extern int ASCIIExclusiv;                     // 1 the chosen router is held by a station
 extern uint8_t ASCIIRouterConfig;             // 1 the router has a configuration, 0 none
@@ -104,6 +107,7 @@ extern int ASCIIError;  // result of loading the configuration file
 // -------------------------------------------------- copies for reports ---
 
 extern std::optional<RouterState> ASCIIROVData;     // state answer not yet printed
+extern std::vector<RouterState> ASCIIROVShown;      // the state answers printed
 extern ListObject* ASCIIAccData;                    // line targets with counters, or null
 extern std::optional<LineMonitorData> ASCIILMData;  // line-monitor report not yet printed
 

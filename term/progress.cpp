@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <string>
 
-#include "reports.h"
 #include "screen_line.h"
 #include "texts.h"
 
@@ -13,6 +12,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 ASCIIWork work = ASCIIWork::NONE;
+ASCIIWorkCount count_work = nullptr;
 Clock::time_point started;
 std::string shown;  // the text of the progress line standing, if any
 int percent = -1;   // of a download; -1 before the first chunk
@@ -39,7 +39,8 @@ std::string progress_text(int seconds)
         break;
     case ASCIIWork::READING_COUNTERS:
     case ASCIIWork::RESETTING_COUNTERS:
-        ASCIIAccountingProgress(&done, &total);
+        if (count_work != nullptr)
+            count_work(&done, &total);
         std::snprintf(text, sizeof text,
                       ASCIIText(work == ASCIIWork::READING_COUNTERS ? ASCII_T_PROGRESS_COUNTERS
                                                                     : ASCII_T_PROGRESS_RESETS),
@@ -53,9 +54,10 @@ std::string progress_text(int seconds)
 
 }  // namespace
 
-void ASCIIBeginWork(ASCIIWork next)
+void ASCIIBeginWork(ASCIIWork next, ASCIIWorkCount count)
 {
     work = next;
+    count_work = count;
     started = Clock::now();
     percent = -1;
 }

@@ -15,8 +15,12 @@ enum class ASCIIWork {
     DOWNLOADING,         // routerconfig loads a firmware image (a reset first)
 };
 
-// The work begins now (its time counts from here).
-void ASCIIBeginWork(ASCIIWork work);
+// Tells how far counted work has come: items done, of all.
+using ASCIIWorkCount = void (*)(int* done, int* total);
+
+// The work begins now (its time counts from here). Work on the counters
+// hands the function that counts it.
+void ASCIIBeginWork(ASCIIWork work, ASCIIWorkCount count = nullptr);
 
 // The work has ended: its progress line goes.
 void ASCIIEndWork();

@@ -8,7 +8,7 @@
 
 #include "config_file.h"
 #include "globals.h"
-#include "host_services.h"
+#include "notices.h"
 #include "out_channel.h"
 #include "printable.h"
 #include "safe_file.h"
@@ -118,7 +118,10 @@ void held_is_in_file()
 void put_report_file(bool complete)
 {
     ASCIIOutFile = stdout;
-    if (!complete && report_file.replaces()) {
+    // Nothing reported replaces nothing, without a word (UserFile).
+    std::FILE* stream = report_file.stream();
+    const bool reported = stream != nullptr && std::fflush(stream) == 0 && std::ftell(stream) > 0;
+    if (!complete && reported && report_file.replaces()) {
         report_file.discard();
         std::fprintf(stderr, ASCIIText(ASCII_T_REPORT_FILE_KEPT),
                      ASCIIPrintable(ASCIIFileName).c_str());

@@ -15,7 +15,7 @@
 #include "list.h"
 #include "myutil.h"
 #include "printable.h"
-#include "router_select.h"
+#include "router_table.h"
 #include "progress.h"
 #include "report_stream.h"
 #include "screen_line.h"
@@ -102,14 +102,14 @@ void ASCIIResetReports()
     silence_shown = 0;
 }
 
-void ASCIIROVOut()
+namespace {
+
+void rov_block(const RouterState& state)
 {
-    if (!ASCIIROVData)
-        return;
-    const RouterState& state = *ASCIIROVData;
     FILE* out = ASCIIOutFile;
     std::fputs(dashes_28, out);
-    std::fprintf(out, "Router           %s\n", name_of(state.router_ip).c_str());
+    std::fprintf(out, "Router           %s%s\n", name_of(state.router_ip).c_str(),
+                 ASCIIRoutersAt(state.router_ip) >= 2 ? ASCIIText(ASCII_T_SAME_ADDRESS_MARK) : "");
     if (state.firmware[0] != '\0') {
         std::fprintf(out, ASCIIMsg("Operating mode   %s / %s\n", "Betriebsart      %s / %s\n"),
                      ASCIIModeText(state.isdn_mode), ASCIILineTypeText(state.line_type));
@@ -148,7 +148,34 @@ void ASCIIROVOut()
         }
     }
     std::fputs(dashes_28, out);
+}
+
+}  // namespace
+
+void ASCIIROVOut()
+{
+    if (!ASCIIROVData)
+        return;
+    rov_block(*ASCIIROVData);
     ASCIIROVData.reset();
+}
+
+void ASCIIROVSharedRest()
+{
+    const std::vector<RouterState> shown = ASCIIROVShown;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const uint32_t address = shown[i].router_ip;
+        int here = 0;
+        bool last = true;
+        for (size_t k = 0; k < shown.size(); ++k) {
+            here += shown[k].router_ip == address;
+            last = last && !(k > i && shown[k].router_ip == address);
+        }
+        if (!last)
+            continue;
+        for (int n = here; n < ASCIIRoutersAt(address); ++n)
+            rov_block(shown[i]);
+    }
 }
 
 void ASCIIRCRouterList()
@@ -182,10 +209,73 @@ bool read_yet(const LineTarget& line)
     return std::memcmp(&line.counters, &NOT_READ, sizeof NOT_READ) != 0;
 }
 
+// The line-target table changed during the walk: from the first position
+// whose line target moved, the values may be another's.
+constexpr ASCIITwin ASCII_T_COUNTERS_MOVED = {
+    "not known: the line-target table changed during the reading\n",
+    "nicht bekannt: die Tabelle der Verbindungsziele hat sich beim Lesen geaendert\n",
+};
+// Counts a reset cleared at a position the change may have moved: the
+// position (from 1), the list's line target there and the one there now.
+constexpr ASCIITwin ASCII_T_CLEARED_AT = {
+    "Counts the router cleared at position %d, of %s (%s) or of %s (%s):\n",
+    "Vom Router an Position %d geloeschte Zaehler, von %s (%s) oder von %s (%s):\n",
+};
+constexpr ASCIITwin ASCII_T_CLEARED_AT_GONE = {
+    "Counts the router cleared at position %d, of %s (%s) or of another line target:\n",
+    "Vom Router an Position %d geloeschte Zaehler, von %s (%s) oder von einem anderen "
+    "Verbindungsziel:\n",
+};
+constexpr ASCIITwin ASCII_T_LINES_CHANGED_ERROR = {
+    "Error: the line-target table of the router changed during the reading; counters that may "
+    "belong to another line target are not shown as any line target's\n",
+    "Fehler: die Tabelle der Verbindungsziele des Routers hat sich beim Lesen geaendert; "
+    "Zaehler, die zu einem anderen Verbindungsziel gehoeren koennen, sind keinem zugeordnet\n",
+};
+
+// The seven counters under their heading.
+void print_counters(FILE* out, const AccountingCounters& c)
+{
+    std::fprintf(out, "        %9s  %9s\n", ASCIIMsg("incoming", "rein"),
+                 ASCIIMsg("outgoing", "raus"));
+    std::fprintf(out, ASCIIMsg("Calls   %9u  %9u\n", "Anrufe  %9u  %9u\n"), c.calls_in,
+                 c.calls_out);
+    std::fprintf(out, ASCIIMsg("Packets %9u  %9u\n", "Pakete  %9u  %9u\n"), c.packets_in,
+                 c.packets_out);
+    std::fprintf(out, "Bytes   %9u  %9u\n\n", c.bytes_in, c.bytes_out);
+    std::fprintf(out, ASCIIMsg("charge    %9u units\n", "Kosten    %9u Einheiten\n"), c.charge);
+}
+
+// What a read and reset cleared where the table changed: each set with its
+// position and the line targets it may belong to, none of them its owner.
+void print_cleared_elsewhere(FILE* out, int count)
+{
+    for (int position = 0; position < count && position < MAX_LINE_TARGETS; ++position) {
+        HighstateCleared cleared{};
+        if (!highstate_cleared_elsewhere(position, &cleared))
+            continue;
+        std::fputs(dashes_29, out);
+        const std::string listed_host = ASCIIPrintable(cleared.listed_host);
+        const std::string listed_phone = ASCIIPrintable(cleared.listed_phone);
+        if (cleared.now_host[0] != '\0')
+            std::fprintf(out, ASCIIText(ASCII_T_CLEARED_AT), position + 1, listed_host.c_str(),
+                         listed_phone.c_str(), ASCIIPrintable(cleared.now_host).c_str(),
+                         ASCIIPrintable(cleared.now_phone).c_str());
+        else
+            std::fprintf(out, ASCIIText(ASCII_T_CLEARED_AT_GONE), position + 1, listed_host.c_str(),
+                         listed_phone.c_str());
+        std::fputs("\n", out);
+        if (cleared.at_least)
+            std::fputs(ASCIIText(ASCII_T_COUNTERS_AT_LEAST), out);
+        print_counters(out, cleared.counters);
+        std::fprintf(out, "%s\n", dashes_29);
+    }
+}
+
 // The report of the first `count` line targets of `lines`; *doubtful is set
 // when the router may have reset one of them twice, and its values are only
-// lower bounds.
-std::string accounting_text(ListObject* lines, int count, bool* doubtful)
+// lower bounds, or when the table changed and some are not shown.
+std::string accounting_text(ListObject* lines, int count, bool* doubtful, bool* moved)
 {
     char* buffer = nullptr;
     size_t size = 0;
@@ -199,27 +289,28 @@ std::string accounting_text(ListObject* lines, int count, bool* doubtful)
         const auto* line = static_cast<const LineTarget*>(node->element);
         if (line == nullptr)
             continue;
-        const AccountingCounters& c = line->counters;
         std::fputs(dashes_29, out);
         std::fprintf(out, "Router        %s\n", ASCIIPrintable(line->host).c_str());
         std::fprintf(out, ASCIIMsg("Phone number  %s\n\n", "Telefon       %s\n\n"),
                      ASCIIPrintable(line->phone).c_str());
+        const int doubt = highstate_counters_doubtful(position);
+        if (doubt == HIGHSTATE_COUNTERS_MOVED) {
+            // The position may have answered for another line target.
+            *moved = true;
+            std::fputs(ASCIIText(ASCII_T_COUNTERS_MOVED), out);
+            std::fprintf(out, "%s\n", dashes_29);
+            continue;
+        }
         // The router may have reset these counters twice: the values are
         // what it had counted at the least, and said to be no more.
-        if (highstate_counters_doubtful(position) == HIGHSTATE_COUNTERS_AT_LEAST) {
+        if (doubt == HIGHSTATE_COUNTERS_AT_LEAST) {
             *doubtful = true;
             std::fputs(ASCIIText(ASCII_T_COUNTERS_AT_LEAST), out);
         }
-        std::fprintf(out, "        %9s  %9s\n", ASCIIMsg("incoming", "rein"),
-                     ASCIIMsg("outgoing", "raus"));
-        std::fprintf(out, ASCIIMsg("Calls   %9u  %9u\n", "Anrufe  %9u  %9u\n"), c.calls_in,
-                     c.calls_out);
-        std::fprintf(out, ASCIIMsg("Packets %9u  %9u\n", "Pakete  %9u  %9u\n"), c.packets_in,
-                     c.packets_out);
-        std::fprintf(out, "Bytes   %9u  %9u\n\n", c.bytes_in, c.bytes_out);
-        std::fprintf(out, ASCIIMsg("charge    %9u units\n", "Kosten    %9u Einheiten\n"), c.charge);
+        print_counters(out, line->counters);
         std::fprintf(out, "%s\n", dashes_29);
     }
+    print_cleared_elsewhere(out, position + 1);
     std::fclose(out);
     std::string text(buffer, size);
     std::free(buffer);
@@ -231,13 +322,18 @@ std::string accounting_text(ListObject* lines, int count, bool* doubtful)
 void print_accounting(ListObject* lines, int count)
 {
     bool doubtful = false;
-    std::string text = accounting_text(lines, count, &doubtful);
+    bool moved = false;
+    std::string text = accounting_text(lines, count, &doubtful, &moved);
     if (ASCIIReset)
         ASCIIWriteHeldReport(text);
     else
         std::fputs(text.c_str(), ASCIIOutFile);
     if (doubtful) {
         std::fputs(ASCIIText(ASCII_T_COUNTERS_AT_LEAST_ERROR), stderr);
+        ASCIIExitStatus = 1;
+    }
+    if (moved) {
+        std::fputs(ASCIIText(ASCII_T_LINES_CHANGED_ERROR), stderr);
         ASCIIExitStatus = 1;
     }
 }
@@ -292,7 +388,8 @@ void ASCIIStartAccounting()
             if (node->element != nullptr)
                 static_cast<LineTarget*>(node->element)->counters = NOT_READ;
     walk_running = true;
-    ASCIIBeginWork(ASCIIReset ? ASCIIWork::RESETTING_COUNTERS : ASCIIWork::READING_COUNTERS);
+    ASCIIBeginWork(ASCIIReset ? ASCIIWork::RESETTING_COUNTERS : ASCIIWork::READING_COUNTERS,
+                   ASCIIAccountingProgress);
     if (ASCIIReset)
         highstate_get_acc_reset(ASCIIAccountingCB, main_line_list);
     else

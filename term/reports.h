@@ -10,6 +10,12 @@ struct LineTarget;
 // Prints the block of ASCIIROVData, if any, and forgets it.
 void ASCIIROVOut();
 
+// At the end of the overview: routers that answered the scan at one address
+// but gave the same state answer get its block each all the same, so that
+// every router there is listed (each block of such an address carries the
+// mark "<- same address").
+void ASCIIROVSharedRest();
+
 // Clears the screen (when standard output is a terminal) and prints the
 // numbered router table on standard error.
 void ASCIIRCRouterList();

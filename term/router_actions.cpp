@@ -11,7 +11,7 @@
 #include "firmware_image.h"
 #include "globals.h"
 #include "highstate.h"
-#include "host_services.h"
+#include "notices.h"
 #include "list.h"
 #include "myutil.h"
 #include "printable.h"

@@ -9,11 +9,12 @@
 #include "callbacks.h"
 #include "globals.h"
 #include "highstate.h"
-#include "host_services.h"
+#include "notices.h"
 #include "myutil.h"
 #include "printable.h"
 #include "progress.h"
 #include "reports.h"
+#include "router_table.h"
 #include "screen_line.h"
 #include "startup.h"
 #include "terminal.h"
@@ -91,49 +92,13 @@ bool firmware_available()
 
 }  // namespace
 
-void ASCIITakeScanAnswer(const ScanAnswer& answer)
-{
-    for (int i = 0; i < ASCIINbR; ++i) {
-        if (ASCIIRouterIPs[i] == answer.router_ip &&
-            (answer.router_ip == 0 || std::memcmp(ASCIIRouterHWs[i], answer.hw, 6) == 0))
-            return;
-    }
-    if (ASCIINbR >= ASCII_MAX_ROUTERS)
-        return;
-    int i = ASCIINbR++;
-    ASCIIRouterIPs[i] = answer.router_ip;
-    std::memcpy(ASCIIRouterHWs[i], answer.hw, 6);
-    ASCIIRouterHWs[i][6] = 0;
-    ASCIIRouterExc[i] = answer.holder_ip;
-}
-
-std::vector<int> ASCIISharingAddress(int i)
-{
-    std::vector<int> entries;
-    if (i < 0 || i >= ASCIINbR || ASCIIRouterIPs[i] == 0)
-        return entries;
-    for (int k = 0; k < ASCIINbR; ++k) {
-        if (ASCIIRouterIPs[k] == ASCIIRouterIPs[i])
-            entries.push_back(k);
-    }
-    if (entries.size() < 2)
-        entries.clear();
-    return entries;
-}
-
-std::string ASCIISharedMark(int i)
-{
-    return ASCIISharingAddress(i).empty() ? std::string()
-                                          : ASCIIMsg("  <- same address", "  <- gleiche Adresse");
-}
-
 void ASCIIResetSelection()
 {
     selection_pending = false;
     prompt_shown = false;
 }
 
-void ASCIIOpenRouter(const char* name, uint32_t address)
+void ASCIIOpenRouter(const char* name, uint32_t address, const uint8_t* hw)
 {
     uint32_t broadcast = ASCIIBroadcastAddress(myutil_get_my_ip(), myutil_get_my_netmask());
     // No router answers an open sent to a broadcast address from that
@@ -143,7 +108,7 @@ void ASCIIOpenRouter(const char* name, uint32_t address)
         return;
     }
     ASCIIRouterConfig = 1;
-    highstate_open_router(ASCIIOpenRouterCB, address);
+    highstate_open_listed_router(ASCIIOpenRouterCB, address, hw);
 }
 
 int ASCIIRouterListStep()
@@ -204,7 +169,7 @@ int ASCIISelectionStep(const char* line)
     if (!sharing.empty()) {
         report_shared_address(sharing, name);
     } else if (ASCIIRouterIPs[i] != 0) {
-        ASCIIOpenRouter(name, ASCIIRouterIPs[i]);
+        ASCIIOpenRouter(name, ASCIIRouterIPs[i], ASCIIRouterHWs[i]);
     } else if (ASCIIProgram == ASCII_OP_ROUTERCONFIG) {
         ASCIIWaitState = 1;
         ASCIIRouterConfig = 0;

@@ -7,10 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
-
-struct ScanAnswer;
 
 // When the scan has ended: lists the routers and makes the selection pending.
 int ASCIIRouterListStep();
@@ -24,22 +20,10 @@ int ASCIIOpeningStep(const char* line);
 
 // Opens the router at `address` named `name` (the -ip word or the chosen
 // entry's name). An address that is 0 or a broadcast address is refused
-// with the "not configured" text and ends the run with status 1.
-void ASCIIOpenRouter(const char* name, uint32_t address);
+// with the "not configured" text and ends the run with status 1. A router
+// chosen from the list (`hw`, its hardware address as the scan found it)
+// is opened only when that unit still answers at the address.
+void ASCIIOpenRouter(const char* name, uint32_t address, const uint8_t* hw = nullptr);
 
 // Forgets the selection state (for a new run in the same process).
 void ASCIIResetSelection();
-
-// Takes one scan answer into the router table. A router answers each of the
-// scan's requests; a repeated answer adds nothing. Routers without
-// configuration all answer at address 0 and only the first is kept (a
-// download reaches it by its hardware address); but two routers that answer
-// under one address are both kept, so that the list shows them.
-void ASCIITakeScanAnswer(const ScanAnswer& answer);
-
-// The entries (0-based) of the routers that answer at entry i's address,
-// in table order, when more than one does; empty otherwise.
-std::vector<int> ASCIISharingAddress(int i);
-
-// The mark behind a list line of such a router ("" for any other).
-std::string ASCIISharedMark(int i);

@@ -6,7 +6,7 @@
 #include "firmware_download.h"
 #include "globals.h"
 #include "highstate.h"
-#include "host_services.h"
+#include "notices.h"
 #include "printable.h"
 #include "reports.h"
 #include "router_actions.h"

@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "host_services.h"
+#include "notices.h"
 
 // The failure path's account of a write that did not finish: for tables, that
 // they may be partly written and the copy of the tables as read; for a reset

@@ -99,6 +99,10 @@ constexpr ASCIITwin ASCII_T_OUTPUT_STALLED = {
     "Fehler: %s hat %d Sekunden lang nichts angenommen\n",
 };
 
+// Behind a router that shares its address with another one, in the router
+// list and the overview.
+constexpr ASCIITwin ASCII_T_SAME_ADDRESS_MARK = {"  <- same address", "  <- gleiche Adresse"};
+
 // A read and reset walk did not finish: how far it came.
 constexpr ASCIITwin ASCII_T_WALK_BROKEN_OFF = {
     "Error: accounting broken off after %d of %d line targets; the counters shown have "
@@ -345,6 +349,20 @@ constexpr ASCIITwin ASCII_T_CHANGE_MAYBE_TAKEN = {
     "The router may or may not have taken the %s\n",
     "Der Router hat %s moeglicherweise uebernommen, moeglicherweise nicht\n",
 };
+// The router chosen from the list no longer answers at its address: the
+// hardware address chosen, the address, and the one that answers there now.
+constexpr ASCIITwin ASCII_T_OTHER_UNIT = {
+    "Error: the router chosen (%s) no longer answers at %s; router %s answers there now. It "
+    "was not opened\n",
+    "Fehler: der gewaehlte Router (%s) antwortet nicht mehr unter %s; dort antwortet jetzt "
+    "Router %s. Er wurde nicht geoeffnet\n",
+};
+constexpr ASCIITwin ASCII_T_NO_UNIT = {
+    "Error: the router chosen (%s) no longer answers at %s. It was not opened\n",
+    "Fehler: der gewaehlte Router (%s) antwortet nicht mehr unter %s. Er wurde nicht "
+    "geoeffnet\n",
+};
+
 // A change the router acknowledged and never answered (it may have
 // restarted before its reply left).
 constexpr ASCIITwin ASCII_T_CHANGE_UNANSWERED = {

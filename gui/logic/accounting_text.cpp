@@ -24,12 +24,41 @@ std::string accounting_entry_text(const LineTarget& line)
                           counter(c.bytes_in), counter(c.bytes_out), counter(c.charge));
 }
 
-std::string accounting_text(const ListObject* lines, int (*doubtful)(int position), int count)
+namespace {
+
+// Message 54's values, without the name and number above them.
+std::string values_text(const std::string& entry)
+{
+    const size_t values = entry.find("\n\n");
+    return values == std::string::npos ? entry : entry.substr(values + 2);
+}
+
+// Counts cleared where the table changed: each set under its position and
+// the line targets it may belong to, as a lower bound where it is one.
+std::string cleared_text(const HighstateCleared& c)
+{
+    std::string text = c.now_host[0] != '\0'
+                           ? added_format(AddedText::CountersClearedAt, int(c.position + 1),
+                                          c.listed_host, c.listed_phone, c.now_host, c.now_phone)
+                           : added_format(AddedText::CountersClearedAtGone, int(c.position + 1),
+                                          c.listed_host, c.listed_phone);
+    if (c.at_least)
+        text += added_text(AddedText::CountersAtLeast);
+    LineTarget values{};
+    values.counters = c.counters;
+    return text + values_text(accounting_entry_text(values));
+}
+
+}  // namespace
+
+std::string accounting_text(const ListObject* lines, int (*doubtful)(int position), int count,
+                            int (*cleared)(int position, HighstateCleared* out))
 {
     std::string text;
     if (lines == nullptr)
         return text;
     int position = 0;
+    bool moved = false;
     for (const ListNode* node = lines->head; node != nullptr && (count < 0 || position < count);
          node = node->next, ++position) {
         if (node->element == nullptr)
@@ -44,11 +73,22 @@ std::string accounting_text(const ListObject* lines, int (*doubtful)(int positio
             entry.insert(values == std::string::npos ? entry.size() : values + 2,
                          added_text(AddedText::CountersAtLeast));
             text += entry;
+        } else if (doubt == HIGHSTATE_COUNTERS_MOVED) {
+            // The position may have answered for another line target.
+            moved = true;
+            text += added_format(AddedText::CountersMoved, line.host, line.phone);
         } else if (doubt != 0) {
             text += added_format(AddedText::CountersDoubtful, line.host, line.phone);
         } else {
             text += accounting_entry_text(line);
         }
+    }
+    if (moved)
+        text += added_text(AddedText::LinesChanged);
+    for (int p = 0; cleared != nullptr && p < position; ++p) {
+        HighstateCleared c{};
+        if (cleared(p, &c))
+            text += cleared_text(c);
     }
     return text;
 }

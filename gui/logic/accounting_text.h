@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "highstate.h"
 #include "records.h"
 
 struct ListObject;
@@ -24,11 +25,16 @@ std::string accounting_entry_text(const LineTarget& line);
 // The texts of the line targets in list order, the first `count` of them
 // (every one when `count` is negative); "" for an empty or null list. A
 // line target whose 0-based position `doubtful` (may be null) calls
-// HIGHSTATE_COUNTERS_AT_LEAST shows its values marked as lower bounds; any
+// HIGHSTATE_COUNTERS_AT_LEAST shows its values marked as lower bounds;
+// HIGHSTATE_COUNTERS_MOVED says that they are not known (the table changed
+// during the reading), and a note after the line targets says why; any
 // other non-zero answer shows that its counters are doubtful instead of
-// their values.
+// their values. Then, for each position `cleared` (may be null) gives a
+// set for, the counts the router cleared there, under the line targets
+// they may belong to.
 std::string accounting_text(const ListObject* lines, int (*doubtful)(int position) = nullptr,
-                            int count = -1);
+                            int count = -1,
+                            int (*cleared)(int position, HighstateCleared* out) = nullptr);
 
 // Whether a reading of these line targets shows the busy notice (more than
 // ACCOUNTING_QUIET_LINES of them).

@@ -258,6 +258,14 @@ std::string message_format(int n, ...);
       "Der Router hat die Passwort\344nderung quittiert, aber nie beantwortet:\n" \
       "Er hat sie m\366glicherweise \374bernommen, m\366glicherweise nicht, und das alte " \
       "Passwort\n\366ffnet ihn m\366glicherweise nicht mehr - Verbindung beendet") \
+    X(OtherUnit, /* hardware address chosen, address, hardware address answering there */ \
+      "The Router Chosen (%s) No Longer Answers At %s:\n" \
+      "Router %s Answers There Now - Not Registered", \
+      "Der gew\344hlte Router (%s) antwortet nicht mehr unter %s:\n" \
+      "dort antwortet jetzt Router %s - nicht angemeldet") \
+    X(NoUnit, /* hardware address chosen, address; nobody answers there */ \
+      "The Router Chosen (%s) No Longer Answers At %s - Not Registered", \
+      "Der gew\344hlte Router (%s) antwortet nicht mehr unter %s - nicht angemeldet") \
     X(NoAnswer, /* the router stopped acknowledging or replying */ \
       "Router Does Not Answer - Connection Closed", "Router antwortet nicht - Verbindung beendet") \
     X(CountersDoubtful, /* in place of message 54: host, telephone number */ \
@@ -274,6 +282,24 @@ std::string message_format(int n, ...);
       "At Least These Counts (The Router May Have Reset Them Twice):\n", \
       "Mindestens diese Z\344hlerst\344nde (der Router hat sie\n" \
       "m\366glicherweise zweimal zur\374ckgesetzt):\n") \
+    X(CountersMoved, /* in place of message 54 after the table changed: host, telephone number */ \
+      "Host Name  : %s\nPhone No.  : %s\n\nCounters Not Known: The Line-Target Table " \
+      "Changed\nDuring The Reading\n\n\n", \
+      "Hostname   : %s\nTelefonnr. : %s\n\nZ\344hler nicht bekannt: Die Tabelle der " \
+      "Verbindungsziele\nhat sich beim Lesen ge\344ndert\n\n\n") \
+    X(LinesChanged, /* after the line targets, when the table changed during the reading */ \
+      "The Line-Target Table Of The Router Changed During The Reading:\n" \
+      "Counters That May Belong To Another Line Target\nAre Not Shown As Any Line Target's\n\n\n", \
+      "Die Tabelle der Verbindungsziele des Routers hat sich beim Lesen\nge\344ndert: " \
+      "Z\344hler, die zu einem anderen Verbindungsziel geh\366ren\nk\366nnen, sind keinem " \
+      "zugeordnet\n\n\n") \
+    X(CountersClearedAt, /* counts cleared where the table moved: position, two line targets */ \
+      "Counts The Router Cleared At Position %d,\nOf %s (%s) Or Of %s (%s):\n", \
+      "Vom Router an Position %d gel\366schte Z\344hler,\nvon %s (%s) oder von %s (%s):\n") \
+    X(CountersClearedAtGone, /* as above, no line target there now */ \
+      "Counts The Router Cleared At Position %d,\nOf %s (%s) Or Of Another Line Target:\n", \
+      "Vom Router an Position %d gel\366schte Z\344hler,\nvon %s (%s) oder von einem anderen " \
+      "Verbindungsziel:\n") \
     X(CountersNotSaved, /* over counters reset earlier: router name */ \
       "Counters Reset On %s, Not Saved Yet:\n\n", \
       "Zur\374ckgesetzte Z\344hler von %s,\nnoch nicht gesichert:\n\n") \

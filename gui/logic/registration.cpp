@@ -41,8 +41,15 @@ int registration_refusal_message(int reason)
     }
 }
 
-std::string registration_refusal_text(const OpenReply& reply)
+std::string registration_refusal_text(const OpenReply& reply, const char* name,
+                                      const char* chosen_hw)
 {
+    if (reply.reason == HIGHSTATE_OTHER_UNIT) {
+        const std::string answered = text_of(reply.text);
+        if (answered.empty())
+            return added_format(AddedText::NoUnit, chosen_hw, name);
+        return added_format(AddedText::OtherUnit, chosen_hw, name, answered.c_str());
+    }
     const int message = registration_refusal_message(reply.reason);
     if (message == MSG_ALREADY_CONNECTED)
         return message_format(message, text_of(reply.text).c_str());

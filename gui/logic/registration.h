@@ -26,7 +26,12 @@ void registration_prompt_start(PasswordPrompt* prompt, const OpenReply& reply);
 int registration_refusal_message(int reason);
 
 // That message as shown; message 11 is filled with the holding station.
-std::string registration_refusal_text(const OpenReply& reply);
+// A router chosen from the list that no longer answers at its address
+// (reason HIGHSTATE_OTHER_UNIT) is named by `chosen_hw`, the hardware
+// address the list showed, with `name`, the address, and the hardware
+// address that answers there now, if any.
+std::string registration_refusal_text(const OpenReply& reply, const char* name = "",
+                                      const char* chosen_hw = "");
 
 // Reading more than 30 entries in all shows the busy notice (message 43).
 bool registration_shows_busy_notice(const OpenReply& reply);

@@ -234,8 +234,7 @@ TEST_P(GuiAccountingExchange, SlowPlainReadThroughReorderingAndDuplicationShowsO
 // network in one mode here.
 INSTANTIATE_TEST_SUITE_P(Modes, GuiAccountingExchange, ::testing::Values("process"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
-                             return name == "ack-only" ? std::string("ack_only") : name;
+                             return std::string(info.param);
                          });
 
 }  // namespace

@@ -236,11 +236,13 @@ TEST_F(TermCounters, SlowInterruptDuringAPlainReadNamesNoLineTarget)
 }
 
 // A router that goes silent: whether a line target is named as possibly
-// reset follows what the router was last sent, a reset or a plain read.
+// reset follows what the router was last sent, a reset or a plain read
+// (one of each here; silence at every request of a walk runs in-process,
+// tests/unit/test_late_copies_inprocess.cpp).
 TEST_F(TermCounters, SlowSilentRouterNamesOnlyALineTargetWhoseResetWentOut)
 {
     TERM_NETWORK_REQUIRE();
-    for (int after : {20, 21, 22, 23}) {
+    for (int after : {20, 21}) {
         SCOPED_TRACE("silent after " + std::to_string(after));
         peers_.clear();
         PeerProcess* peer = start_router(0, {"silent-after " + std::to_string(after)});

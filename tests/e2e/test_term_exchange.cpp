@@ -85,8 +85,7 @@ TEST_P(TermExchange, SlowPlainAccountingThroughReorderingAndDuplicationShowsOnly
 // program meets the network in one mode here.
 INSTANTIATE_TEST_SUITE_P(Modes, TermExchange, ::testing::Values("answer"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
-                             return name == "ack-only" ? std::string("ack_only") : name;
+                             return std::string(info.param);
                          });
 
 }  // namespace

@@ -138,12 +138,17 @@ protected:
     std::string mode() const { return std::string("repeat ") + GetParam(); }
 };
 
+// Cases whose every repeat mode runs in-process on virtual time
+// (tests/unit/test_late_copies_inprocess.cpp): the program meets them in
+// one mode.
+class TermRepeatsOneMode : public TermRepeats {};
+
 // accounting -reset against a router whose datagrams leave late (each
 // exchange then outlasts the first retransmission time of a transport that
 // does not learn it), or whose acknowledgement leaves after its reply, with
 // counters or with nothing counted: every counter is shown as the router
 // held it, reset exactly once, and the run ends.
-TEST_P(TermRepeats, SlowAccountingResetOfALateRouterShowsAndResetsEachCounterOnce)
+TEST_P(TermRepeatsOneMode, SlowAccountingResetOfALateRouterShowsAndResetsEachCounterOnce)
 {
     TERM_NETWORK_REQUIRE();
     struct Case {
@@ -185,7 +190,7 @@ TEST_P(TermRepeats, SlowAccountingResetOfALateRouterShowsAndResetsEachCounterOnc
 
 // A router that acknowledges at once and answers after 2.0 to 2.5 s: the
 // password is taken, typed the moment the prompt shows or a moment later.
-TEST_P(TermRepeats, SlowRegistrationWithAnAnswerAfterTwoSecondsTakesTheRightPassword)
+TEST_P(TermRepeatsOneMode, SlowRegistrationWithAnAnswerAfterTwoSecondsTakesTheRightPassword)
 {
     TERM_NETWORK_REQUIRE();
     for (int typing_ms : {0, 1500}) {
@@ -364,6 +369,10 @@ INSTANTIATE_TEST_SUITE_P(Modes, TermRepeats, ::testing::Values("answer", "proces
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
                              return name == "ack-only" ? std::string("ack_only") : name;
+                         });
+INSTANTIATE_TEST_SUITE_P(Modes, TermRepeatsOneMode, ::testing::Values("process"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
                          });
 
 // A firmware download to a router that takes 1.5 s over every

@@ -55,12 +55,13 @@ TEST_F(TermReportFile, AnExistingFileIsReplacedOnlyByACompleteReport)
         const char* wait_for;  // the router's event after which the run is ended; null: not ended
         int sig;               // 0: "quit" is typed
         bool replaced;
+        bool reported;  // the run had reported something
     } cases[] = {
-        {"SIGINT at the open", "open accepted", SIGINT, false},
-        {"SIGTERM at the open", "open accepted", SIGTERM, false},
-        {"quit at the open", "open accepted", 0, false},
-        {"SIGTERM after two resets", "accounting reset position=1", SIGTERM, false},
-        {"not ended", nullptr, 0, true},
+        {"SIGINT at the open", "open accepted", SIGINT, false, false},
+        {"SIGTERM at the open", "open accepted", SIGTERM, false, false},
+        {"quit at the open", "open accepted", 0, false, false},
+        {"SIGTERM after two resets", "accounting reset position=1", SIGTERM, false, true},
+        {"not ended", nullptr, 0, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,7 +88,9 @@ TEST_F(TermReportFile, AnExistingFileIsReplacedOnlyByACompleteReport)
             EXPECT_NE(now.find("charge         1001 units\n"), std::string::npos) << now;
         } else {
             EXPECT_EQ(now, OLD_REPORT);
-            EXPECT_NE(s.err().find("The file " + file + " is kept as it was"), std::string::npos)
+            // Said when there was a report to keep out.
+            EXPECT_EQ(s.err().find("The file " + file + " is kept as it was") != std::string::npos,
+                      c.reported)
                 << s.err();
         }
         EXPECT_EQ(names_of("counters.acc"), std::vector<std::string>{"counters.acc"});

@@ -84,13 +84,15 @@ TEST_F(TermStalledOutput, CountersOfAStalledOutputGoToAFileAndTheRouterIsFreed)
     TERM_NETWORK_REQUIRE();
     const struct {
         const char* name;
-        int sig;  // 0: nothing is sent
+        int sig;       // 0: nothing is sent
+        bool hang_up;  // the terminal is closed (standard error goes with it)
         int status;
     } cases[] = {
-        {"nothing sent", 0, 1},
-        {"SIGTERM", SIGTERM, 128 + SIGTERM},
-        {"SIGINT", SIGINT, 128 + SIGINT},
-        {"SIGHUP", SIGHUP, 128 + SIGHUP},
+        {"nothing sent", 0, false, 1},
+        {"SIGTERM", SIGTERM, false, 128 + SIGTERM},
+        {"SIGINT", SIGINT, false, 128 + SIGINT},
+        {"SIGHUP", SIGHUP, false, 128 + SIGHUP},
+        {"terminal closed", 0, true, 128 + SIGHUP},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,6 +120,8 @@ TEST_F(TermStalledOutput, CountersOfAStalledOutputGoToAFileAndTheRouterIsFreed)
         const auto from = std::chrono::steady_clock::now();
         if (c.sig != 0)
             s.signal(c.sig);
+        if (c.hang_up)
+            s.hang_up();
         EXPECT_EQ(s.wait_exit(END_WAIT_MS), c.status) << s.err();
         const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - from);
@@ -132,7 +136,9 @@ TEST_F(TermStalledOutput, CountersOfAStalledOutputGoToAFileAndTheRouterIsFreed)
             EXPECT_NE(saved.find("Router        " + host(i) + "\n"), std::string::npos) << i;
             EXPECT_NE(saved.find(charge_line(i)), std::string::npos) << i;
         }
-        EXPECT_NE(s.err().find("/tmp/save.acc"), std::string::npos) << s.err();
+        if (!c.hang_up) {
+            EXPECT_NE(s.err().find("/tmp/save.acc"), std::string::npos) << s.err();
+        }
     }
 }
 

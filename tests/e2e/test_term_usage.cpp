@@ -3,6 +3,8 @@
 // that cannot be written.
 #include "test_term_fixture.h"
 
+#include <unistd.h>
+
 namespace {
 
 class TermUsage : public TermE2E {};
@@ -51,12 +53,17 @@ TEST_F(TermUsage, SaveconfigWithoutFile)
 TEST_F(TermUsage, OptionsOnlyRunTheStartUpAndCreateTheReportFile)
 {
     TERM_NETWORK_REQUIRE();
+    // Nothing to write replaces no file: one already at the name stays.
     term_write_file(path("report.txt"), "old contents\n");
-    PtySession& s = run({"-f", path("report.txt"), "-ip", "10.77.0.2"});
-    EXPECT_EQ(s.wait_exit(TERM_WAIT_MS), 0);
-    EXPECT_EQ(s.err(), "Output directed to " + path("report.txt") + "\nUnknown operating mode\n");
-    EXPECT_EQ(s.out(), "");
-    EXPECT_EQ(term_read_file(path("report.txt")), "") << "truncated";
+    for (const char* name : {"report.txt", "new.txt"}) {
+        PtySession& s = run({"-f", path(name), "-ip", "10.77.0.2"});
+        EXPECT_EQ(s.wait_exit(TERM_WAIT_MS), 0);
+        EXPECT_EQ(s.err(), "Output directed to " + path(name) + "\nUnknown operating mode\n");
+        EXPECT_EQ(s.out(), "");
+    }
+    EXPECT_EQ(term_read_file(path("report.txt")), "old contents\n");
+    EXPECT_EQ(access(path("new.txt").c_str(), F_OK), 0) << "created";
+    EXPECT_EQ(term_read_file(path("new.txt")), "");
 }
 
 TEST_F(TermUsage, ReportFileThatCannotBeWrittenIsAFailure)

@@ -28,6 +28,7 @@
 #include "main_window.h"
 #include "myutil.h"
 #include "protocols.h"
+#include "router_list.h"
 #include "record_defaults.h"
 #include "records.h"
 #include "toolkit.h"
@@ -164,9 +165,13 @@ protected:
 
     // Registers the router at 10.77.0.2 as the main window does and waits
     // until the registration has ended (tables read, refused or failed).
-    void register_router(const char* address = "10.77.0.2")
+    // `hw` is the hardware address the router list shows for it: only that
+    // unit is opened.
+    void register_router(const char* address = "10.77.0.2", const char* hw = "00-a0-f9-00-00-01")
     {
         myutil_copy_text(test_selected_box().name, address);
+        myutil_copy_text(test_selected_box().hw_text, hw);
+        helpfunc_atohw(hw, test_selected_box().hw);
         test_selected_box().sel_pos = 1;
         MainCB(t()->Open, action_data(MAIN_ACTION_REGISTER), nullptr);
     }

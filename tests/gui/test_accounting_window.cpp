@@ -348,11 +348,11 @@ TEST_F(AccountingWindowTest, FailedReadAndResetKeepsTheCountersAlreadyReset)
 {
     EmergencyFileLock lock;
     ASSERT_TRUE(start_back_end());
-    // Thirteen requests are answered: the open, one entry read per line
-    // target and filter rule (four), the plain reading (three), the plain
-    // read and the read-and-reset of two line targets and the plain read of
-    // the third.
-    PeerProcess* peer = three_line_router({"silent-after 13"});
+    // Sixteen requests are answered: the open, one entry read per line
+    // target and filter rule (four), the plain reading (three) and the
+    // names read again after it (three), the plain read and the
+    // read-and-reset of two line targets and the plain read of the third.
+    PeerProcess* peer = three_line_router({"silent-after 16"});
     ASSERT_NE(peer, nullptr);
     ASSERT_TRUE(open_router("10.77.0.2"));
     press(t()->Accounting);
@@ -616,12 +616,13 @@ TEST_F(AccountingWindowTest, BrokenOffReadAndResetKeepsTheLowerBoundsMarked)
     ASSERT_TRUE(start_back_end());
     // The first line target's reset replies are lost and the router handles
     // the request asked again as a new one; then it falls silent at the
-    // third line target's plain read (fourteen requests answered: the open,
-    // four entry reads, three plain readings, two exchanges and three resets
-    // of the first line target, one of the second): no reset of the third
-    // went out, so nothing is said of it.
+    // third line target's plain read (seventeen requests answered: the open,
+    // four entry reads, three plain readings and the names read again after
+    // them (three), two exchanges and three resets of the first line target,
+    // one of the second): no reset of the third went out, so nothing is said
+    // of it.
     PeerProcess* peer =
-        three_line_router({"repeat process", "lose-reply 5 0x1012", "silent-after 14"});
+        three_line_router({"repeat process", "lose-reply 5 0x1012", "silent-after 17"});
     ASSERT_NE(peer, nullptr);
     ASSERT_TRUE(open_router("10.77.0.2"));
     press(t()->Accounting);

@@ -146,6 +146,7 @@ TEST_F(RouterRegistrationTest, RefusalsShowTheirReasonAndLeaveNothingRegistered)
         const char* exclusive;
         const char* knob;
         const char* message;
+        bool opened = true;  // the open request went out
     };
     const Case cases[] = {
         {"wrong password", "geheim", "falsch", "0.0.0.0", "0.0.0.0", nullptr,
@@ -156,6 +157,16 @@ TEST_F(RouterRegistrationTest, RefusalsShowTheirReasonAndLeaveNothingRegistered)
          "password-timeout 300", "Timeout During Password Input"},
         {"only another station may configure it", "", nullptr, "0.0.0.0", "10.77.0.9", nullptr,
          "Get CloseReply - Cannot Register"},
+        // The unit at the address is not the one the list showed, or none
+        // answers there: nothing is opened.
+        {"another unit at the address", "geheim", nullptr, "0.0.0.0", "0.0.0.0",
+         "hw-change-after 0 00:a0:f9:00:00:99",
+         "The Router Chosen (00-a0-f9-00-00-01) No Longer Answers At 10.77.0.2:\n"
+         "Router 00-a0-f9-00-00-99 Answers There Now - Not Registered",
+         false},
+        {"no unit at the address", "", nullptr, "0.0.0.0", "0.0.0.0", "silent-after 0",
+         "The Router Chosen (00-a0-f9-00-00-01) No Longer Answers At 10.77.0.2 - Not Registered",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,7 +181,7 @@ TEST_F(RouterRegistrationTest, RefusalsShowTheirReasonAndLeaveNothingRegistered)
         ASSERT_NE(peer, nullptr);
         myutil_copy_text(test_selected_box().cfg.password, "old");
         register_router();
-        if (*c.password != '\0') {
+        if (*c.password != '\0' && c.opened) {
             ASSERT_TRUE(prompt_up()) << peer->log_text();
             if (c.typed != nullptr) {
                 edit(0, 0, c.typed);
@@ -194,6 +205,7 @@ TEST_F(RouterRegistrationTest, RefusalsShowTheirReasonAndLeaveNothingRegistered)
         EXPECT_FALSE(is_sensitive("*MainForm.Open"));
         EXPECT_TRUE(is_sensitive("*MainForm.Overview"));
         EXPECT_EQ(highstate_get_state(), HIGHSTATE_IDLE);
+        EXPECT_EQ(peer->datagrams(PeerLogLine::RX, 0x1001).empty(), !c.opened) << peer->log_text();
         helpfunc_popdown(Dialog::ErrorDialog);
     }
 }
@@ -228,7 +240,7 @@ TEST_F(RouterRegistrationTest, APasswordBelongsToTheRouterItWasTypedFor)
     EXPECT_EQ(main_line_list, nullptr);
     helpfunc_popdown(Dialog::ErrorDialog);
 
-    register_router("10.77.0.3");
+    register_router("10.77.0.3", "00-a0-f9-00-00-02");
     ASSERT_TRUE(pump_until(registration_over, GUI_SCAN_WAIT_MS));
     EXPECT_FALSE(is_managed("*PWDialog"));
     EXPECT_FALSE(is_managed("*ErrorDialog")) << error_text();
@@ -288,7 +300,7 @@ TEST_F(RouterRegistrationTest, TwoRoutersAtOneAddressAreMarkedAndNeitherIsOpened
         EXPECT_TRUE(peer->datagrams(PeerLogLine::RX, 0x1001).empty()) << peer->log_text();
 
     // The router alone at its address is registered as ever.
-    register_router("10.77.0.4");
+    register_router("10.77.0.4", "00-a0-f9-00-00-03");
     ASSERT_TRUE(pump_until(registration_over, GUI_SCAN_WAIT_MS));
     EXPECT_NE(main_line_list, nullptr);
 }
@@ -332,7 +344,7 @@ TEST_F(RouterRegistrationTest, AnOpenGivenUpLeavesTheMainWindowUsable)
         helpfunc_popdown(Dialog::ErrorDialog);
 
         // The next registration runs.
-        register_router("10.77.0.20");
+        register_router("10.77.0.20", "00-a0-f9-00-00-02");
         EXPECT_EQ(action_running, 1);
         ASSERT_TRUE(pump_until(registration_over, GUI_SCAN_WAIT_MS)) << peer->log_text();
         EXPECT_FALSE(is_managed("*ErrorDialog")) << error_text();

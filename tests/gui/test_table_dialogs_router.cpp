@@ -30,6 +30,7 @@
 #include "main_window.h"
 #include "myutil.h"
 #include "records.h"
+#include "router_list.h"
 #include "route_dialogs.h"
 #include "route_fields.h"
 #include "table_list_dialog.h"
@@ -130,6 +131,7 @@ protected:
     {
         myutil_copy_text(test_selected_box().name, "10.77.0.2");
         myutil_copy_text(test_selected_box().hw_text, "00-a0-f9-00-00-01");
+        helpfunc_atohw(test_selected_box().hw_text, test_selected_box().hw);
         test_selected_box().sel_pos = 1;
         MainCB(t()->Open, action_data(MAIN_ACTION_REGISTER), nullptr);
         return pump_until([] { return main_filter_list != nullptr && action_running == 0; });

@@ -135,6 +135,68 @@ TEST_F(AccountingListTest, LowerBoundsAreShownMarkedAtLeast)
     EXPECT_LT(mark, german.find("eingehend:          1    ausgehend:          2")) << german;
 }
 
+// The line-target table changed during the reading: from the first line
+// target that moved, no value is shown under a name; the window says why,
+// and what the router cleared there stands apart, under its position (from
+// 1) and the line targets it may belong to, marked where it is a lower
+// bound. In both languages.
+TEST_F(AccountingListTest, ATableChangedDuringTheReadingShowsNoValueUnderAMovedLineTarget)
+{
+    LineTarget a = line("a", "1", {101, 0, 0, 0, 0, 0, 0});
+    LineTarget b = line("b", "2", {0, 0, 0, 0, 0, 0, 0});
+    LineTarget c = line("c", "3", {0, 0, 0, 0, 0, 0, 0});
+    add(a);
+    add(b);
+    add(c);
+    auto moved = [](int position) { return position >= 1 ? HIGHSTATE_COUNTERS_MOVED : 0; };
+    auto cleared = [](int position, HighstateCleared* out) {
+        if (position < 1)
+            return 0;
+        *out = HighstateCleared{};
+        out->position = position;
+        out->counters = {uint32_t(position == 1 ? 303 : 404), 0, 0, 0, 0, 0, 9};
+        out->at_least = position == 2;
+        myutil_copy_text(out->listed_host, position == 1 ? "b" : "c");
+        myutil_copy_text(out->listed_phone, position == 1 ? "2" : "3");
+        if (position == 1) {
+            myutil_copy_text(out->now_host, "c");
+            myutil_copy_text(out->now_phone, "3");
+        }
+        return 1;
+    };
+    const std::string text = accounting_text(lines_, moved, -1, cleared);
+    EXPECT_EQ(text,
+              accounting_entry_text(a) +
+                  "Host Name  : b\nPhone No.  : 2\n\nCounters Not Known: The Line-Target Table "
+                  "Changed\nDuring The Reading\n\n\n"
+                  "Host Name  : c\nPhone No.  : 3\n\nCounters Not Known: The Line-Target Table "
+                  "Changed\nDuring The Reading\n\n\n"
+                  "The Line-Target Table Of The Router Changed During The Reading:\n"
+                  "Counters That May Belong To Another Line Target\n"
+                  "Are Not Shown As Any Line Target's\n\n\n"
+                  "Counts The Router Cleared At Position 2,\nOf b (2) Or Of c (3):\n"
+                  "Calls      incoming:          0    outgoing:          0\n"
+                  "Packets    incoming:          0    outgoing:          0\n"
+                  "Bytes      incoming:          9    outgoing:          0\n"
+                  "Charge     :        303 Units\n\n\n"
+                  "Counts The Router Cleared At Position 3,\nOf c (3) Or Of Another Line Target:\n"
+                  "At Least These Counts (The Router May Have Reset Them Twice):\n"
+                  "Calls      incoming:          0    outgoing:          0\n"
+                  "Packets    incoming:          0    outgoing:          0\n"
+                  "Bytes      incoming:          9    outgoing:          0\n"
+                  "Charge     :        404 Units\n\n\n");
+    LanguageGuard guard;
+    messages_choose_language("Anmelden");
+    const std::string german = accounting_text(lines_, moved, -1, cleared);
+    EXPECT_NE(german.find("Z\xE4hler nicht bekannt"), std::string::npos) << german;
+    EXPECT_NE(
+        german.find("Vom Router an Position 2 gel\xF6schte Z\xE4hler,\nvon b (2) oder von c (3)"),
+        std::string::npos)
+        << german;
+    EXPECT_NE(german.find("Tabelle der Verbindungsziele des Routers"), std::string::npos) << german;
+    EXPECT_NE(german.find("404 Einheiten"), std::string::npos) << german;
+}
+
 TEST_F(AccountingListTest, NoLineTargetsGiveAnEmptyWindow)
 {
     EXPECT_EQ(accounting_text(lines_), "");

@@ -35,6 +35,31 @@ TEST(RegistrationTest, RefusalMessages)
     EXPECT_EQ(registration_refusal_text(refused), "Get CloseReply - Cannot Register");
 }
 
+// A router chosen from the list that another unit, or none, answers for at
+// its address: both hardware addresses are named, in both languages.
+TEST(RegistrationTest, RefusalOfAnotherUnitNamesBothHardwareAddresses)
+{
+    OpenReply refused = reply_of(OPEN_REFUSED);
+    refused.reason = HIGHSTATE_OTHER_UNIT;
+    myutil_copy_text(refused.text, "00-a0-f9-00-00-99");
+    OpenReply none = refused;
+    none.text[0] = '\0';
+    EXPECT_EQ(registration_refusal_text(refused, "10.77.0.2", "00-a0-f9-00-00-01"),
+              "The Router Chosen (00-a0-f9-00-00-01) No Longer Answers At 10.77.0.2:\n"
+              "Router 00-a0-f9-00-00-99 Answers There Now - Not Registered");
+    EXPECT_EQ(registration_refusal_text(none, "10.77.0.2", "00-a0-f9-00-00-01"),
+              "The Router Chosen (00-a0-f9-00-00-01) No Longer Answers At 10.77.0.2 - Not "
+              "Registered");
+    messages_choose_language("Anmelden");
+    EXPECT_EQ(registration_refusal_text(refused, "10.77.0.2", "00-a0-f9-00-00-01"),
+              "Der gew\xE4hlte Router (00-a0-f9-00-00-01) antwortet nicht mehr unter 10.77.0.2:\n"
+              "dort antwortet jetzt Router 00-a0-f9-00-00-99 - nicht angemeldet");
+    EXPECT_EQ(registration_refusal_text(none, "10.77.0.2", "00-a0-f9-00-00-01"),
+              "Der gew\xE4hlte Router (00-a0-f9-00-00-01) antwortet nicht mehr unter 10.77.0.2 - "
+              "nicht angemeldet");
+    messages_choose_language(nullptr);
+}
+
 TEST(RegistrationTest, BusyNoticeAboveThirtyEntries)
 {
     OpenReply accepted = reply_of(OPEN_ACCEPTED);

@@ -9,6 +9,7 @@
 
 #include "callbacks.h"
 #include "router_select.h"
+#include "router_table.h"
 #include "capture.h"
 #include "globals.h"
 #include "myutil.h"
@@ -105,6 +106,41 @@ TEST_F(Callbacks, RouterStateOfARouterSeenBeforeIsNotShownAgain)
     end.status = 1;
     ASCIIRouterOverViewCB(&end);
     EXPECT_EQ(ASCIIRouterOVF, -1);
+}
+
+// Routers that answered the scan at one address are told apart by their
+// state answers: each different answer from there is shown, up to as many
+// as answered the scan; a repeat, or a changed answer from an address only
+// one router answered at, is not.
+TEST_F(Callbacks, StateAnswersFromASharedAddressAreShownOncePerRouter)
+{
+    ScanAnswer answers[] = {scan(0x0A4D0002, 1), scan(0x0A4D0002, 2), scan(0x0A4D0003, 3)};
+    for (ScanAnswer& a : answers)
+        ASCIIScanNetCB(&a);
+    auto state = [](uint32_t address, int ch1) {
+        RouterState s{};
+        s.router_ip = address;
+        s.ch1_state = ch1;
+        return s;
+    };
+    const struct {
+        RouterState answer;
+        bool shown;
+    } steps[] = {
+        {state(0x0A4D0002, 0), true},  {state(0x0A4D0002, 0), false}, {state(0x0A4D0002, 3), true},
+        {state(0x0A4D0002, 1), false}, {state(0x0A4D0003, 0), true},  {state(0x0A4D0003, 3), false},
+        {state(0x0A4D0004, 0), true},  {state(0x0A4D0004, 0), false},
+    };
+    int i = 0;
+    for (auto step : steps) {
+        SCOPED_TRACE(i++);
+        ASCIIROVData.reset();
+        ASCIIRouterOverViewCB(&step.answer);
+        EXPECT_EQ(ASCIIROVData.has_value(), step.shown);
+        EXPECT_EQ(ASCIIRouterOVF, 1);
+    }
+    EXPECT_EQ(ASCIIRoutersAt(0x0A4D0002), 2);
+    EXPECT_EQ(ASCIIRoutersAt(0x0A4D0004), 0);
 }
 
 TEST_F(Callbacks, AcceptedOpenKeepsTheRoutersValues)

@@ -15,6 +15,7 @@
 
 #include "capture.h"
 #include "globals.h"
+#include "notices.h"
 #include "host_services.h"
 #include "list.h"
 #include "router_actions.h"

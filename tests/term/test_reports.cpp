@@ -176,6 +176,42 @@ TEST_F(Reports, OverviewWithoutCopyPrintsNothing)
     EXPECT_EQ(report_text(), "");
 }
 
+// Three routers answered the scan at one address and two gave the same
+// state: every block of that address carries the mark, and the end adds a
+// block for the router whose answer was one already shown.
+TEST_F(Reports, OverviewListsEveryRouterOfASharedAddressMarked)
+{
+    ASCIIOutFile = report_;
+    for (int i = 0; i < 3; ++i)
+        ASCIIRouterIPs[i] = 0x0A4D0002;
+    ASCIIRouterIPs[3] = 0x0A4D0003;
+    ASCIINbR = 4;
+    RouterState shared{};
+    shared.router_ip = 0x0A4D0002;
+    myutil_copy_text(shared.firmware, "2.10");
+    RouterState other = shared;
+    other.ch1_state = 3;
+    RouterState alone = shared;
+    alone.router_ip = 0x0A4D0003;
+    for (const RouterState& s : {shared, other, alone}) {
+        ASCIIROVShown.push_back(s);
+        ASCIIROVData = s;
+        ASCIIROVOut();
+    }
+    ASCIIROVSharedRest();
+    const std::string text = report_text();
+    const std::string marked = "Router           10.77.0.2  <- same address\n";
+    size_t marks = 0;
+    for (size_t at = text.find(marked); at != std::string::npos; at = text.find(marked, at + 1))
+        ++marks;
+    EXPECT_EQ(marks, 3u) << text;
+    EXPECT_NE(text.find("Router           10.77.0.3\n"), std::string::npos) << text;
+    // The repeated block is the last answer of that address.
+    const size_t last = text.rfind(marked);
+    EXPECT_GT(last, text.find("Router           10.77.0.3\n"));
+    EXPECT_NE(text.find("Channel 1        Connected", last), std::string::npos) << text;
+}
+
 // Two line targets; the first with counters from 2^31 up, which must not
 // print as negative numbers.
 ListObject* accounting_fixture()

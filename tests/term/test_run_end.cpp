@@ -8,6 +8,7 @@
 
 #include "capture.h"
 #include "globals.h"
+#include "notices.h"
 #include "host_services.h"
 #include "router_actions.h"
 #include "run_end.h"

@@ -41,11 +41,16 @@ std::string text_of(const Counters& c)
     return s;
 }
 
+// The station's list of the router's first `n` line targets, as read.
 ListObject* line_list(int n)
 {
     ListObject* list = listhelp_new_line_list();
-    for (int i = 0; i < n; ++i)
-        list->ops->list_append(list, myutil_malloc(sizeof(LineTarget)));
+    for (int i = 0; i < n; ++i) {
+        auto* line = static_cast<LineTarget*>(myutil_malloc(sizeof(LineTarget)));
+        myutil_copy_text(line->host, ("10.1.0." + std::to_string(i + 1)).c_str());
+        line->index = i;
+        list->ops->list_append(list, line);
+    }
     return list;
 }
 
@@ -89,17 +94,21 @@ public:
         std::string save_image(const PeerRouter&) override { return ""; }
     } host;
 
-    // A new engine and router 1: LINES line targets whose counters differ
-    // from each other's and grow by one with every request the router
-    // handles, plus `knobs`.
-    void fresh(const std::vector<std::string>& knobs, bool password = false)
+    // A new engine and router 1: `lines` line targets whose counters differ
+    // from each other's (all 0 with `zero`) and, with `counting`, grow by
+    // one with every request the router handles, plus `knobs`.
+    void fresh(const std::vector<std::string>& knobs, bool password = false, int lines = LINES,
+               bool counting = true, bool zero = false)
     {
         EngineFixture::SetUp();
-        std::string text =
-            "router r1\naddress " + wire_dotted(ip1()) + "\nhw 00:a0:f9:00:00:01\ncount 1\n";
+        std::string text = "router r1\naddress " + wire_dotted(ip1()) + "\nhw 00:a0:f9:00:00:01\n";
+        if (counting)
+            text += "count 1\n";
         if (password)
             text += std::string("password ") + PASSWORD + "\n";
-        for (int i = 0; i < LINES; ++i)
+        for (int i = 0; i < lines && zero; ++i)
+            text += "line " + std::to_string(i) + " host=10.1.0." + std::to_string(i + 1) + "\n";
+        for (int i = 0; i < lines && !zero; ++i)
             text += "line " + std::to_string(i) + " host=10.1.0." + std::to_string(i + 1) +
                     " counters=" + std::to_string(100 * (i + 1) + 1) + "," + std::to_string(i + 2) +
                     "," + std::to_string(i + 3) + "," + std::to_string(i + 4) + "," +
@@ -178,16 +187,21 @@ public:
         EngineFixture::SetUp();
     }
 
-    // Opens router 1, with the password when it asks.
-    bool open()
+    // Opens router 1, with the password typed `typing_ms` after the router
+    // asks for it.
+    bool open(int typing_ms = 0)
     {
         seen() = Seen{};
         if (highstate_open_router(on_open, ip1()) <= 0)
             return false;
         bool answered = false;
+        int asked_at = -1;
         return run_until(
             [&] {
-                if (!answered && !seen().opens.empty() && seen().opens[0].kind == OPEN_PASSWORD) {
+                if (asked_at < 0 && !seen().opens.empty())
+                    asked_at = clock_ms;
+                if (!answered && !seen().opens.empty() && seen().opens[0].kind == OPEN_PASSWORD &&
+                    clock_ms >= asked_at + typing_ms) {
                     answered = true;
                     highstate_send_password(nullptr, seen().opens[0].seq, PASSWORD,
                                             seen().opens[0].seed);
@@ -222,6 +236,11 @@ public:
                 out[size_t(position)][kind].push_back(c);
         }
         return out;
+    }
+
+    size_t events_equal(const std::string& text) const
+    {
+        return size_t(std::count(events.begin(), events.end(), text));
     }
 
     size_t events_with(const std::string& text) const
@@ -365,6 +384,113 @@ TEST_F(LateCopies, PlainReadingsThroughReorderingAndDuplicationShowOnlyOwnCounte
         }
         EXPECT_GE(shown, 50) << mode;
     }
+}
+
+// A router that falls silent at any request of a read and reset: the walk
+// ends with an error, and a line target counts as possibly reset exactly
+// when its reset went out (a reset handled, or the one the router kept
+// silent on), never for a plain read that went out unanswered.
+TEST_F(LateCopies, ASilentRouterLeavesOnlyTheResetsThatWentOutAsPossiblyDone)
+{
+    int silent_on_reset = 0, silent_on_read = 0;
+    for (int after = 1; after <= 2 * LINES; ++after) {
+        SCOPED_TRACE("silent after " + std::to_string(after));
+        fresh({"silent-after " + std::to_string(after)});
+        ASSERT_TRUE(open());
+        ASSERT_EQ(highstate_get_state(), HIGHSTATE_CONNECTED);
+        ListObject* lines = line_list(LINES);
+        ASSERT_TRUE(walk(highstate_get_acc_reset, lines));
+        EXPECT_FALSE(errors().empty()) << "the walk went on past the silence";
+        std::vector<int> sent(LINES, 0);
+        int last_read = -1;
+        for (const std::string& e : events) {
+            if (e.rfind("silent: ", 0) == 0)
+                break;
+            int position = -1;
+            if (std::sscanf(e.c_str(), "accounting reset position=%d", &position) == 1) {
+                sent[size_t(position)] = 1;
+                last_read = -1;
+            } else if (std::sscanf(e.c_str(), "accounting read position=%d", &position) == 1) {
+                last_read = position;
+            }
+        }
+        // A plain read answered last: the reset after it is the request the
+        // router kept silent on.
+        if (last_read >= 0) {
+            sent[size_t(last_read)] = 1;
+            ++silent_on_reset;
+        } else {
+            ++silent_on_read;
+        }
+        for (int position = 0; position < LINES; ++position)
+            EXPECT_EQ(highstate_reset_requested(position), sent[size_t(position)])
+                << "position " << position;
+        lines->ops->list_destroy(lines);
+    }
+    EXPECT_GT(silent_on_reset, 0);
+    EXPECT_GT(silent_on_read, 0);
+}
+
+// A read and reset against a router whose datagrams leave late (each
+// exchange then outlasts the first retransmission time of a transport that
+// does not learn it), or whose acknowledgement leaves after its reply, with
+// counters or with nothing counted, in every repeat mode: every counter is
+// shown as the router held it, reset exactly once, and the walk ends.
+TEST_F(LateCopies, ResetOfALateRouterShowsAndResetsEachCounterOnce)
+{
+    struct Case {
+        int lines;
+        const char* late;
+        bool counted;
+    } cases[] = {{4, "send-transit 300", true}, {20, "send-transit 50", true},
+                 {4, "ack-late 50", true},      {4, "ack-late 50", false},
+                 {4, "ack-late 500", true},     {4, "ack-late 500", false}};
+    for (const char* mode : {"answer", "process", "ack-only"})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(mode) + ", " + std::to_string(c.lines) + " line targets, " +
+                         c.late + (c.counted ? "" : ", nothing counted"));
+            fresh({std::string("repeat ") + mode, c.late}, false, c.lines, false, !c.counted);
+            ASSERT_TRUE(open());
+            ListObject* lines = line_list(c.lines);
+            ASSERT_TRUE(walk(highstate_get_acc_reset, lines));
+            EXPECT_TRUE(errors().empty());
+            int position = 0;
+            for (ListNode* n = lines->head; n != nullptr; n = n->next, ++position) {
+                SCOPED_TRACE("position " + std::to_string(position));
+                EXPECT_EQ(static_cast<LineTarget*>(n->element)->counters.charge,
+                          c.counted ? uint32_t(100 * (position + 1) + 1) : 0u);
+                EXPECT_EQ(highstate_counters_doubtful(position), 0);
+                EXPECT_EQ(events_equal("accounting reset position=" + std::to_string(position)),
+                          1u);
+                EXPECT_EQ(router.lines.at(size_t(position)).counters[0], 0u);
+            }
+            lines->ops->list_destroy(lines);
+        }
+}
+
+// A router that acknowledges at once and answers after 2.0 to 2.5 s, in
+// every repeat mode: the password is taken, typed the moment it is asked
+// for or a moment later, asked for once, and the line target read.
+TEST_F(LateCopies, RegistrationWithAnAnswerAfterTwoSecondsTakesTheRightPassword)
+{
+    for (const char* mode : {"answer", "process", "ack-only"})
+        for (int typing_ms : {0, 1500}) {
+            SCOPED_TRACE(std::string(mode) + ", typed after " + std::to_string(typing_ms) + " ms");
+            fresh({std::string("repeat ") + mode, "delay 2000 2500"}, true, 1, false);
+            ASSERT_TRUE(open(typing_ms));
+            ASSERT_EQ(highstate_get_state(), HIGHSTATE_CONNECTED);
+            size_t asked = 0;
+            for (const OpenReply& r : seen().opens)
+                asked += r.kind == OPEN_PASSWORD;
+            EXPECT_EQ(asked, 1u);
+            EXPECT_EQ(events_with("password ok"), 1u);
+            EXPECT_EQ(events_with("password wrong"), 0u);
+            ListObject* lines = line_list(1);
+            ASSERT_TRUE(walk(highstate_get_accounting, lines));
+            EXPECT_TRUE(errors().empty());
+            EXPECT_EQ(static_cast<LineTarget*>(lines->head->element)->counters.charge, 101u);
+            lines->ops->list_destroy(lines);
+        }
 }
 
 // Behind a password, through a link that holds every datagram 0.2 to 2 s
