@@ -22,7 +22,6 @@
 #include "highstate.h"
 #include "list.h"
 #include "message_tables.h"
-#include "quit_question.h"
 #include "report_text.h"
 #include "toolkit.h"
 #include "widget_table.h"
@@ -74,6 +73,15 @@ std::string failed_router;
 
 // The readings on the window; reset counters stay until saved.
 CountersShown shown;
+
+// Who is told that the counters at risk may have changed.
+void (*change_listener)() = nullptr;
+
+void counters_changed()
+{
+    if (change_listener != nullptr)
+        change_listener();
+}
 
 void show_reading(const std::string& text, const std::string& router, bool reset)
 {
@@ -191,7 +199,7 @@ void window_closed(Widget, XtPointer, XtPointer)
         XtAppAddTimeOut(app_context, 0, show_failed_reading, nullptr);
     }
     // Otherwise nothing was reset, and the text shown before stays.
-    quit_question_update();
+    counters_changed();
 }
 
 void read_and_reset_now()
@@ -278,7 +286,7 @@ void AccountingCB(Widget, XtPointer client, XtPointer)
         return;
     switch (action_code(client)) {
     case ACCOUNTING_ACTION_SAVE:
-        helpfunc_popup_file_dialog(FILE_SAVE_ACCOUNTING);
+        helpfunc_popup_file_dialog(FILE_SAVE_ACCOUNTING, {accounting_text_saved, nullptr});
         break;
     case ACCOUNTING_ACTION_HELP:
         helpfunc_popup_help(Dialog::AccountingDialog);
@@ -297,6 +305,11 @@ void AccountingCB(Widget, XtPointer client, XtPointer)
 void accounting_text_saved()
 {
     counters_saved(shown);
+}
+
+void accounting_on_change(void (*listener)())
+{
+    change_listener = listener;
 }
 
 bool accounting_counters_unsaved()
@@ -344,5 +357,5 @@ void cbfunc_accounting(ListObject* lines)
     helpfunc_popup(Dialog::AccountingDialog);
     set_reading_actions(main_line_list != nullptr);
     router_session_end_action();
-    quit_question_update();
+    counters_changed();
 }

@@ -24,8 +24,14 @@ void AccountingCB(Widget widget, XtPointer client, XtPointer call);
 
 // The file dialog has written the window's text: counters that the router
 // has reset are now kept in a file, and leave the window with the next
-// reading.
+// reading. Handed to the file dialog with every save of the window's text.
 void accounting_text_saved();
+
+// `listener` is called whenever what accounting_counters_unsaved and
+// accounting_reset_running answer may have changed (a reading began or
+// ended, the failure handling dropped one); null: none. The window knows
+// nothing of who listens (the question before quitting).
+void accounting_on_change(void (*listener)());
 
 // Whether counters that the router has reset may be lost if the program
 // ended now: the window holds some that no save has written, or a read and

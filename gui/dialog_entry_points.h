@@ -29,10 +29,21 @@ void cbfunc_accounting(ListObject* lines);
 // Router overview: one router-state answer, then the end marker.
 void cbfunc_router_state(RouterState* state);
 
+// What the caller of the file dialog is told, each may be null: `saved`
+// once a save has written its file, `gone` once the dialog has gone again
+// (after a save that wrote, one that failed, or Cancel). The dialog knows
+// nothing of its callers but these.
+struct FileDialogHooks {
+    void (*saved)();
+    void (*gone)();
+};
+
 // File selection dialog: prepares it for `mode` (0 load the tables from a
 // configuration file, 1 save them to one, 4 save the accounting window's
-// text; the saving modes propose the selected router's name) and pops it up.
-void helpfunc_popup_file_dialog(int mode);
+// text; the saving modes propose the selected router's name) and pops it up;
+// `hooks` hold for this showing.
+void helpfunc_popup_file_dialog(int mode,
+                                FileDialogHooks hooks = FileDialogHooks{nullptr, nullptr});
 
 // Help window: shows the section of `dialog` (MainWindow for the main
 // window's), building the window when it does not exist.

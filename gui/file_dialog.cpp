@@ -11,7 +11,6 @@
 #include <string>
 
 #include "accounting_file.h"
-#include "accounting_window.h"
 #include "config_file.h"
 #include "dialog_builders.h"
 #include "dialog_entry_points.h"
@@ -25,7 +24,6 @@
 #include "list.h"
 #include "message_tables.h"
 #include "myutil.h"
-#include "quit_question.h"
 #include "toolkit.h"
 #include "widget_table.h"
 
@@ -116,6 +114,9 @@ void save_config(const std::string& file)
         error_box(file_write_failure_text(error).c_str());
 }
 
+// What the caller of the showing asked to be told.
+FileDialogHooks given = {nullptr, nullptr};
+
 void save_accounting(const std::string& file)
 {
     char* text = XmTextGetString(XmVANTEROWidgets->AccountingText);
@@ -127,8 +128,8 @@ void save_accounting(const std::string& file)
     const int written = file_save_accounting(file.c_str(), saved.c_str(), &error);
     if (written == 0)
         error_box(file_write_failure_text(error).c_str());
-    else
-        accounting_text_saved();
+    else if (given.saved != nullptr)
+        given.saved();
 }
 
 // Whether what a mode works on is still there: the tables (a failure of
@@ -269,7 +270,7 @@ int helpfunc_set_filename(const char* name, const char* extension)
     return 1;
 }
 
-void helpfunc_popup_file_dialog(int mode)
+void helpfunc_popup_file_dialog(int mode, FileDialogHooks hooks)
 {
     if (!known_mode(mode))
         return;
@@ -283,6 +284,7 @@ void helpfunc_popup_file_dialog(int mode)
     XtVaSetValues(XmVANTEROWidgets->FileDialog, XmNuserData, action_data(mode), XmNmustMatch, False,
                   nullptr);
     set_title(mode);
+    given = hooks;
     helpfunc_popup(Dialog::FileDialog);
     share_list_row(XmVANTEROWidgets->FileDialog);
 }
@@ -299,7 +301,12 @@ void FileCB(Widget, XtPointer client, XtPointer call)
     default:
         return;  // Help: the button is not shown
     }
-    // A save that quitting asked for ends the program once it is written.
-    if (!XtIsManaged(XmVANTEROWidgets->FileDialog))
-        quit_after_save_settled();
+    // The caller learns that the dialog has gone (quitting after a save
+    // ends the program here once the counters are written).
+    if (!XtIsManaged(XmVANTEROWidgets->FileDialog)) {
+        const FileDialogHooks done = given;
+        given = FileDialogHooks{nullptr, nullptr};
+        if (done.gone != nullptr)
+            done.gone();
+    }
 }

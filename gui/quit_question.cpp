@@ -89,6 +89,8 @@ void build()
     XtVaSetValues(form, XmNdefaultButton, cancel, XmNcancelButton, cancel, nullptr);
     question.form = form;
     question.save = save;
+    // While the question is there, Save follows the readings.
+    accounting_on_change(quit_question_update);
 }
 
 void ask()
@@ -106,7 +108,8 @@ void save_first()
 {
     XtUnmanageChild(question.form);
     save_then_quit = true;
-    helpfunc_popup_file_dialog(FILE_SAVE_ACCOUNTING);
+    helpfunc_popup_file_dialog(FILE_SAVE_ACCOUNTING,
+                               {accounting_text_saved, quit_after_save_settled});
     // A dialog that could not be opened (its message says why) ends nothing.
     Widget box = XmVANTEROWidgets->FileDialog;
     if (box == nullptr || !XtIsManaged(box))

@@ -26,10 +26,12 @@ void quit_program();
 // The question's buttons.
 void QuitCB(Widget widget, XtPointer client, XtPointer call);
 
-// A reading ended, or the failure handling dropped one: the question, if it
-// is up, offers Save only once the counters are on the window.
+// A reading began or ended, or the failure handling dropped one: the
+// question offers Save only once the counters are on the window. Handed to
+// the accounting window as its listener when the question is built.
 void quit_question_update();
 
 // The file dialog has gone: after the question's Save the program ends,
-// unless the save left reset counters unsaved (it failed or was cancelled).
+// unless the save left reset counters unsaved (it failed or was
+// cancelled). Handed to the file dialog with the question's Save.
 void quit_after_save_settled();

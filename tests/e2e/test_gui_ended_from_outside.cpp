@@ -64,11 +64,23 @@ std::string block(const std::string& host, const std::string& phone, const uint3
     return text;
 }
 
-constexpr uint32_t COUNTED[3][7] = {
-    {5, 2, 3, 40, 50, 600, 700},
-    {6, 3, 4, 41, 51, 601, 701},
-    {7, 4, 5, 42, 52, 602, 702},
+// What line target i has counted: charge, calls out, calls in, packets out,
+// packets in, bytes out, bytes in.
+constexpr int MAX_TEST_LINES = 6;
+constexpr uint32_t COUNTED[MAX_TEST_LINES][7] = {
+    {5, 2, 3, 40, 50, 600, 700}, {6, 3, 4, 41, 51, 601, 701}, {7, 4, 5, 42, 52, 602, 702},
+    {8, 5, 6, 43, 53, 603, 703}, {9, 6, 7, 44, 54, 604, 704}, {10, 7, 8, 45, 55, 605, 705},
 };
+
+std::string host_of(int i)
+{
+    return "10.1.1." + std::to_string(i + 1);
+}
+
+std::string phone_of(int i)
+{
+    return std::to_string(111 * (i + 1));
+}
 
 class GuiEndedFromOutsideE2E : public GuiProgramTest {
 protected:
@@ -89,9 +101,8 @@ protected:
                                  XWindowInfo* main)
     {
         SimRouter r1 = sim_router("r1", "10.77.0.2", "00:a0:f9:00:00:01");
-        for (int i = 0; i < lines; ++i) {
-            SimLine line =
-                gui_x75_line(i, "10.1.1." + std::to_string(i + 1), std::to_string(111 * (i + 1)));
+        for (int i = 0; i < lines && i < MAX_TEST_LINES; ++i) {
+            SimLine line = gui_x75_line(i, host_of(i), phone_of(i));
             for (int k = 0; k < SIM_COUNTERS; ++k)
                 line.counters[k] = COUNTED[i][k];
             r1.lines.push_back(line);
@@ -173,7 +184,7 @@ TEST_F(GuiEndedFromOutsideE2E, SigtermClosesTheRouterAndKeepsTheResetCounters)
         << peer->log_text();
     expect_private_file(SAVED);
     EXPECT_EQ(file_text(SAVED), "Counters Reset On 10.77.0.2, Not Saved Yet:\n\n" +
-                                    block("10.1.1.1", "111", COUNTED[0]));
+                                    block(host_of(0), phone_of(0), COUNTED[0]));
     EXPECT_EQ(standard_error(),
               "Counters reset in the router and not saved yet were saved to file /tmp/save.acc\n");
 }
@@ -202,36 +213,59 @@ TEST_F(GuiEndedFromOutsideE2E, HangUpAndInterruptCloseTheRouter)
     }
 }
 
-// The X server killed while a Read And Reset is under way: the router has
-// reset the first two of three line targets and stopped answering. The
-// program closes the router and keeps what the reading got, as far as it
-// came, with the line target whose reset went out unanswered; exit 1.
+// The X server killed while a Read And Reset is under way: the router falls
+// silent part-way through the walk. The program closes the router and keeps
+// what the reading got, as far as it came: every line target whose reset
+// the router answered, with its counters, and the one whose reset went out
+// unanswered, named; exit 1. Which position the silence falls on depends on
+// how many requests the registration and the plain reading take; the file
+// is checked against what the router's log says it did.
 TEST_F(GuiEndedFromOutsideE2E, DisplayLostDuringAReadAndResetKeepsWhatItRead)
 {
     TEST_NETWORK_REQUIRE(net());
-    // Nineteen requests are answered: the registration (the open and the
-    // table entries), the plain reading (three) and the names read again
-    // after it, the plain read and the reset of two line targets and the
-    // plain read of the third.
+    constexpr int LINES = MAX_TEST_LINES;
+    // The registration (the open and the table entries) and the plain
+    // reading (a request and the name read again per line target) take
+    // about two dozen requests; the silence falls inside the walk after
+    // them, which takes two per line target.
     XWindowInfo main;
-    PeerProcess* peer = register_router(3, {"silent-after 19"}, &main);
+    PeerProcess* peer = register_router(LINES, {"silent-after 28"}, &main);
     ASSERT_NE(peer, nullptr);
     XWindowInfo accounting;
     ASSERT_NO_FATAL_FAILURE(open_accounting(&accounting));
     press_read_and_reset(accounting);
-    // The third line target's reset has reached the router, unanswered.
     ASSERT_TRUE(peer->wait_event("r1", "silent: 1012", GUI_STEP_MS)) << peer->log_text();
 
     lose_display();
     EXPECT_EQ(wait_exit(), 1);
     EXPECT_GE(peer->datagrams(PeerLogLine::RX, CLOSE_REQUEST).size(), 1u) << peer->log_text();
+
+    // What the router did: the positions whose reset it answered, and the
+    // one whose reset reached it unanswered.
+    bool reset_done[LINES] = {};
+    for (const std::string& e : peer->events("r1"))
+        for (int i = 0; i < LINES; ++i)
+            if (e.find("accounting reset position=" + std::to_string(i)) == 0)
+                reset_done[i] = true;
+    int unanswered = -1;
+    for (const PeerLogLine& l : peer->datagrams(PeerLogLine::RX, ACCOUNTING_REQUEST))
+        if (l.data.size() >= 3 && l.data[0] == 0xFF) {
+            const int position = l.data[1] << 8 | l.data[2];
+            if (position < LINES && !reset_done[position])
+                unanswered = position;
+        }
+    ASSERT_TRUE(reset_done[0]) << "the silence fell before the walk: " << peer->log_text();
+    ASSERT_FALSE(reset_done[LINES - 1]) << "the silence fell after the walk: " << peer->log_text();
+    std::string expected = "Counters Reset On 10.77.0.2, Not Saved Yet:\n\n";
+    for (int i = 0; i < LINES && reset_done[i]; ++i)
+        expected += block(host_of(i), phone_of(i), COUNTED[i]);
+    if (unanswered >= 0)
+        expected += "Host Name  : " + host_of(unanswered) +
+                    "\nPhone No.  : " + phone_of(unanswered) +
+                    "\n\nThe Router May Also Have Reset These Counters;\n"
+                    "Their Values Did Not Arrive\n\n\n";
     expect_private_file(SAVED);
-    EXPECT_EQ(file_text(SAVED), "Counters Reset On 10.77.0.2, Not Saved Yet:\n\n" +
-                                    block("10.1.1.1", "111", COUNTED[0]) +
-                                    block("10.1.1.2", "222", COUNTED[1]) +
-                                    "Host Name  : 10.1.1.3\nPhone No.  : 333\n\n"
-                                    "The Router May Also Have Reset These Counters;\n"
-                                    "Their Values Did Not Arrive\n\n\n");
+    EXPECT_EQ(file_text(SAVED), expected) << peer->log_text();
     EXPECT_NE(standard_error().find("saved to file /tmp/save.acc\n"), std::string::npos)
         << standard_error();
 }
