@@ -210,7 +210,6 @@ void send_accounting(uint8_t mode)
     uint8_t payload[GET_ACCOUNTING_REQUEST_LEN];
     int n = msg_pack_get_accounting(payload, sizeof payload, mode,
                                     static_cast<uint16_t>(highstate.walk.count));
-    highstate.expect = GET_ACCOUNTING_REPLY;
     highstate.state = HIGHSTATE_REQUEST_PENDING;
     Position* at = current();
     if (mode == ACCOUNTING_READ_RESET && at != nullptr)
@@ -305,8 +304,6 @@ void send_name_request()
     uint8_t payload[GET_ENTRY_REQUEST_LEN];
     const uint16_t slot = static_cast<uint16_t>(walk.slot);
     int n = msg_pack_get_entry(payload, sizeof payload, TABLE_LINES, slot);
-    highstate.table = TABLE_LINES;
-    highstate.expect = GET_ENTRY_REPLY;
     highstate.state = HIGHSTATE_REQUEST_PENDING;
     highstate_send_request(highstate.router_addr, GET_ENTRY_REQUEST, payload, n,
                            highstate_entry_key(TABLE_LINES, slot));
@@ -344,7 +341,7 @@ void judge_names()
 }
 
 // One slot of the line-target table, read again.
-void name_step(void* record)
+void name_step(uint8_t, void* record)
 {
     auto* now = static_cast<LineTarget*>(record);
     if (now->index != walk.slot) {
@@ -560,8 +557,6 @@ void highstate_get_acc_reset(ListCallback fn, ListObject* lines)
 
 int highstate_recv_accounting(uint32_t, uint16_t, const uint8_t* data, int length)
 {
-    if (highstate.expect != GET_ACCOUNTING_REPLY)
-        return STATUS_PROTOCOL_VIOLATION;
     AccountingCounters counters{};
     if (!msg_parse_accounting(data, length, &counters))
         return STATUS_PROTOCOL_VIOLATION;

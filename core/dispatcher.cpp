@@ -49,8 +49,9 @@ constexpr int NO_MAX = -1;
 
 // What the dispatcher knows of each code. A message is tested against its
 // guard (is it awaited now?) and its length, in the order the row says; only
-// a message that passes both reaches its handler, which tests the rest
-// (awaited reply code, table, sender of an announcement).
+// a message that passes both reaches its handler. A reply of the connection
+// reaches it only when it answers the exchange awaited (its kind, its
+// table): the handler tests the rest (the sender of an announcement).
 struct DispatchRow {
     uint16_t code;
     bool conn;         // connection message: only from the open router
@@ -162,13 +163,18 @@ uint32_t reply_key(uint16_t code, const uint8_t* data, int length)
     return highstate_entry_key(data[2], static_cast<uint16_t>(data[3] << 8 | data[4]));
 }
 
+// The table the awaited entry request names (its key's).
+uint8_t awaited_table()
+{
+    return static_cast<uint8_t>(highstate.exchange.key >> 16);
+}
+
 // An entry reply for the table being read, of an index read already.
 bool entry_read_before(uint32_t key)
 {
-    uint32_t table = (key >> 16) & 0xFF;
     uint32_t index = key & 0xFFFF;
-    uint32_t awaited = highstate.exchange.key;
-    return table == ((awaited >> 16) & 0xFF) && index < (awaited & 0xFFFF);
+    return static_cast<uint8_t>(key >> 16) == awaited_table() &&
+           index < (highstate.exchange.key & 0xFFFF);
 }
 
 // An entry reply for another table than the one awaited: a late copy (a
@@ -177,7 +183,7 @@ bool entry_read_before(uint32_t key)
 // before). It names its table, so it is known for one whenever it comes.
 bool other_table(uint16_t code, const uint8_t* data, int length)
 {
-    return names_entry(code) && data != nullptr && length >= 3 && data[2] != highstate.table;
+    return names_entry(code) && data != nullptr && length >= 3 && data[2] != awaited_table();
 }
 
 // The reply of the open router to a request of the connection: is it a copy
@@ -303,7 +309,7 @@ int is_awaited_reply(uint32_t sender, uint16_t code)
 {
     return highstate.state == HIGHSTATE_REQUEST_PENDING &&
            highstate.exchange.phase != HighstatePhase::NONE && sender == highstate.router_addr &&
-           code == highstate.expect;
+           answers_awaited(code);
 }
 // While the engine talks to no router, only the one it waits for is
 // acknowledged: the router being reset, known by the hardware address in

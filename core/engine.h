@@ -103,8 +103,9 @@ constexpr int HIGHSTATE_REPLY_KINDS = 8;
 constexpr RttLimits HIGHSTATE_REPLY_RTO = {3000, 1000, 8000, 500};
 
 // Continuations of the awaited replies.
-typedef void (*HighstateEntryFn)(void* record);  // GET_ENTRY_REPLY: a new record, the receiver's
-typedef void (*HighstateStepFn)();               // PUT_ENTRY_REPLY with status 0
+// GET_ENTRY_REPLY: the table it names and a new record, the receiver's
+typedef void (*HighstateEntryFn)(uint8_t table, void* record);
+typedef void (*HighstateStepFn)(uint8_t table);  // PUT_ENTRY_REPLY with status 0
 typedef void (*HighstateCountersFn)(const AccountingCounters* counters);  // GET_ACCOUNTING_REPLY
 typedef void (*HighstateAddressFn)(uint32_t address);  // FW_DOWNLOAD_REPLY: the chunks' address
 
@@ -115,8 +116,8 @@ struct HighstateNext {
     OpenCallback open;             // the open's callback, while opening (states 1 and 2)
     ScanCallback announce;         // the announcement that ends a reset (8) or a download (7)
     HighstateAddressFn fw_reply;   // the chunk sender, awaiting FW_DOWNLOAD_REPLY (5)
-    HighstateEntryFn entry;        // the table read's step (state 4, expect GET_ENTRY_REPLY)
-    HighstateStepFn put;           // the table write's step (state 4, expect PUT_ENTRY_REPLY)
+    HighstateEntryFn entry;        // the table read's step (state 4, awaiting GET_ENTRY_REPLY)
+    HighstateStepFn put;           // the table write's step (state 4, awaiting PUT_ENTRY_REPLY)
     HighstateCountersFn counters;  // the accounting walk's step (state 4)
     DoneCallback status;           // settings or password change (state 4), called with 0
 };
@@ -268,8 +269,6 @@ struct HighstateContext {
     // The dispatcher, handed in by highstate_init: the engine core below the
     // operations hands it a reply it kept until its acknowledgement.
     LowstateReceiveCallback dispatch;
-    uint16_t expect;                            // reply code awaited in state 4
-    uint8_t table;                              // table identifier awaited in an entry reply
     uint8_t reset_hwaddr[6];                    // the router being reset
     int32_t reset_timer = HIGHSTATE_NO_TIMER;   // the reset time-out
     int32_t rescan_timer = HIGHSTATE_NO_TIMER;  // the next scan for a router that is to come back

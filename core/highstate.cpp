@@ -521,7 +521,6 @@ void highstate_drop_operation()
     highstate.done = HighstateDone{};
     highstate.linemon_fn = nullptr;
     highstate.walk = HighstateWalk{};
-    highstate.expect = 0;
     end_exchange();
     highstate_new_registration();
     highstate_stop_timer(&highstate.reset_timer);

@@ -24,7 +24,6 @@ PasswordChange change = {};
 void send_status_request(DoneCallback fn, uint16_t code, const uint8_t* payload, int n)
 {
     ++highstate.serial;
-    highstate.expect = highstate_kind_of(&HighstateKind::request, code)->reply;
     highstate.state = HIGHSTATE_REQUEST_PENDING;
     highstate_clear_next();
     highstate.next.status = fn;
@@ -67,8 +66,6 @@ bool check_refused_change(uint16_t awaited, uint16_t status)
 // Settings and password replies: the router's status ends the exchange.
 int status_reply(uint16_t awaited, const uint8_t* data, int length)
 {
-    if (highstate.expect != awaited)
-        return STATUS_UNEXPECTED_MESSAGE;
     uint16_t status = 0;
     if (!msg_parse_status_reply(data, length, &status))
         return STATUS_PROTOCOL_VIOLATION;

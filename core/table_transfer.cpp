@@ -98,16 +98,14 @@ const TableKind* kind_of(uint8_t id)
 
 // --------------------------------------------------------------- reading
 
-void send_entry_request()
+void send_entry_request(const TableKind& kind)
 {
     uint8_t payload[GET_ENTRY_REQUEST_LEN];
-    int n = msg_pack_get_entry(payload, sizeof payload, highstate.table,
-                               static_cast<uint16_t>(highstate.walk.index));
-    highstate.expect = GET_ENTRY_REPLY;
+    const uint16_t index = static_cast<uint16_t>(highstate.walk.index);
+    int n = msg_pack_get_entry(payload, sizeof payload, kind.id, index);
     highstate.state = HIGHSTATE_REQUEST_PENDING;
-    highstate_send_request(
-        highstate.router_addr, GET_ENTRY_REQUEST, payload, n,
-        highstate_entry_key(highstate.table, static_cast<uint16_t>(highstate.walk.index)));
+    highstate_send_request(highstate.router_addr, GET_ENTRY_REQUEST, payload, n,
+                           highstate_entry_key(kind.id, index));
 }
 
 // The list is complete: it goes to the read's callback and becomes its.
@@ -160,13 +158,13 @@ void read_step(const TableKind& kind, void* record)
         finish_read(kind, list);
         return;
     }
-    send_entry_request();
+    send_entry_request(kind);
 }
 
 // The awaited entry reply's continuation, for the table being read.
-void read_next(void* record)
+void read_next(uint8_t table, void* record)
 {
-    read_step(*kind_of(highstate.table), record);
+    read_step(*kind_of(table), record);
 }
 
 void start_read(const TableKind& kind, ListCallback fn, int n)
@@ -187,10 +185,9 @@ void start_read(const TableKind& kind, ListCallback fn, int n)
     highstate.walk.count = n;
     highstate.walk.index = 0;
     highstate.walk.retries = 0;
-    highstate.table = kind.id;
     highstate_clear_next();
     highstate.next.entry = read_next;
-    send_entry_request();
+    send_entry_request(kind);
 }
 
 // --------------------------------------------------------------- writing
@@ -228,7 +225,7 @@ void finish_write()
 // empty slots has gaps in its indexes; a rule the read added has none).
 // Then every old entry whose index lies at or beyond the edited table's end
 // is deleted, in list order, each slot once.
-void write_next();
+void write_next(uint8_t table);
 
 void write_step(const TableKind& kind)
 {
@@ -275,8 +272,6 @@ void write_step(const TableKind& kind)
         finish_write();
         return;
     }
-    highstate.table = kind.id;
-    highstate.expect = PUT_ENTRY_REPLY;
     highstate.state = HIGHSTATE_REQUEST_PENDING;
     highstate_clear_next();
     highstate.next.put = write_next;
@@ -287,9 +282,9 @@ void write_step(const TableKind& kind)
         highstate_entry_key(kind.id, static_cast<uint16_t>(highstate.walk.count)));
 }
 
-void write_next()
+void write_next(uint8_t table)
 {
-    write_step(*kind_of(highstate.table));
+    write_step(*kind_of(table));
 }
 
 void start_write(const TableKind& kind, CountCallback fn, ListObject* edited, ListObject* old)
@@ -452,9 +447,6 @@ int highstate_recv_entry(uint32_t, uint16_t, const uint8_t* data, int length)
     uint16_t index = 0;
     if (!msg_parse_entry_header(data, length, &table, &index))
         return STATUS_PROTOCOL_VIOLATION;
-    if (highstate.expect != GET_ENTRY_REPLY || table != highstate.table) {
-        return STATUS_PROTOCOL_VIOLATION;
-    }
     const TableKind* kind = kind_of(table);
     void* record = kind != nullptr ? kind->parse(data, length) : nullptr;
     if (record == nullptr)
@@ -466,7 +458,7 @@ int highstate_recv_entry(uint32_t, uint16_t, const uint8_t* data, int length)
         std::free(record);
         return 0;
     }
-    fn(record);
+    fn(table, record);
     return 0;
 }
 
@@ -477,15 +469,12 @@ int highstate_recv_put_reply(uint32_t, uint16_t, const uint8_t* data, int length
     if (!msg_parse_put_entry_reply(data, length, &table, &status)) {
         return STATUS_PROTOCOL_VIOLATION;
     }
-    if (highstate.expect != PUT_ENTRY_REPLY || table != highstate.table) {
-        return STATUS_PROTOCOL_VIOLATION;
-    }
     highstate_reply_arrived();
     highstate.state = HIGHSTATE_CONNECTED;
     if (status != STATUS_OK)
         return status;
     HighstateStepFn fn = highstate.next.put;
     if (fn != nullptr)
-        fn();
+        fn(table);
     return 0;
 }
