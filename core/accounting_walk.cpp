@@ -210,7 +210,6 @@ void send_accounting(uint8_t mode)
     uint8_t payload[GET_ACCOUNTING_REQUEST_LEN];
     int n = msg_pack_get_accounting(payload, sizeof payload, mode,
                                     static_cast<uint16_t>(highstate.walk.count));
-    highstate.state = HIGHSTATE_REQUEST_PENDING;
     Position* at = current();
     if (mode == ACCOUNTING_READ_RESET && at != nullptr)
         at->reset_sent = true;
@@ -304,7 +303,6 @@ void send_name_request()
     uint8_t payload[GET_ENTRY_REQUEST_LEN];
     const uint16_t slot = static_cast<uint16_t>(walk.slot);
     int n = msg_pack_get_entry(payload, sizeof payload, TABLE_LINES, slot);
-    highstate.state = HIGHSTATE_REQUEST_PENDING;
     highstate_send_request(highstate.router_addr, GET_ENTRY_REQUEST, payload, n,
                            highstate_entry_key(TABLE_LINES, slot));
 }
@@ -368,7 +366,6 @@ void name_step(uint8_t, void* record)
     std::free(now);
     if (++walk.slot >= walk.slots) {
         highstate_clear_next();
-        highstate.state = HIGHSTATE_CONNECTED;
         judge_names();
         return;
     }
@@ -561,7 +558,6 @@ int highstate_recv_accounting(uint32_t, uint16_t, const uint8_t* data, int lengt
     if (!msg_parse_accounting(data, length, &counters))
         return STATUS_PROTOCOL_VIOLATION;
     highstate_reply_arrived();
-    highstate.state = HIGHSTATE_CONNECTED;
     HighstateCountersFn fn = highstate.next.counters;
     if (fn != nullptr)
         fn(&counters);

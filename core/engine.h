@@ -333,8 +333,9 @@ uint32_t highstate_entry_key(uint8_t table, uint16_t index);
 // Starts the exchange of a numbered request to `address` that awaits a
 // reply (doc/transport.md): asked again as its kind's row says, the read and
 // reset's own row with `changes` (its second arrival changes the router);
-// `key` names its entry (highstate_entry_key). Returns the
-// acknowledged send's result (-1: failed, already reported), or 0 while it
+// `key` names its entry (highstate_entry_key). A request to the open
+// router enters state 4 until its reply. Returns the acknowledged send's
+// result (-1: failed, already reported), or 0 while it
 // is held for the quiet time.
 int highstate_send_request(uint32_t address, uint16_t code, const void* data, int length,
                            uint32_t key, bool changes = false);
@@ -365,9 +366,11 @@ int highstate_quiet_fine();
 int highstate_copies_fine();
 int highstate_request_reached_twice();
 
-// The awaited reply came: its wait ends, and a request whose acknowledgement
-// was lost on the way counts as acknowledged (the reply shows it arrived),
-// so the operation's next request is not refused as busy.
+// The awaited reply came: its wait ends (a request to the open router
+// leaves state 4, which highstate_send_request entered), and a request
+// whose acknowledgement was lost on the way counts as acknowledged (the
+// reply shows it arrived), so the operation's next request is not refused
+// as busy.
 void highstate_reply_arrived();
 
 // Ends the running operation with `code` as a failure: of the open router

@@ -379,6 +379,10 @@ int highstate_send_request(uint32_t address, uint16_t code, const void* data, in
                            uint32_t key, bool changes)
 {
     end_exchange();
+    // A request to the open router: it awaits its reply until
+    // highstate_reply_arrived.
+    if (highstate.state == HIGHSTATE_CONNECTED)
+        highstate.state = HIGHSTATE_REQUEST_PENDING;
     highstate.link.replaced_count = 0;
     highstate.exchange.addr = address;
     highstate.exchange.code = code;
@@ -473,6 +477,8 @@ void highstate_reply_arrived()
     highstate.link.answered_code = highstate.exchange.code;
     highstate.link.answered_reach = reach;
     end_exchange();
+    if (highstate.state == HIGHSTATE_REQUEST_PENDING)
+        highstate.state = HIGHSTATE_CONNECTED;
 }
 
 int highstate_quiet_left()

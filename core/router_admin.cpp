@@ -24,7 +24,6 @@ PasswordChange change = {};
 void send_status_request(DoneCallback fn, uint16_t code, const uint8_t* payload, int n)
 {
     ++highstate.serial;
-    highstate.state = HIGHSTATE_REQUEST_PENDING;
     highstate_clear_next();
     highstate.next.status = fn;
     highstate_send_request(highstate.router_addr, code, payload, n, 0);
@@ -72,7 +71,6 @@ int status_reply(uint16_t awaited, const uint8_t* data, int length)
     if (check_refused_change(awaited, status))
         return 0;
     highstate_reply_arrived();
-    highstate.state = HIGHSTATE_CONNECTED;
     DoneCallback fn = highstate.next.status;
     highstate_clear_next();
     if (status != STATUS_OK)

@@ -103,7 +103,6 @@ void send_entry_request(const TableKind& kind)
     uint8_t payload[GET_ENTRY_REQUEST_LEN];
     const uint16_t index = static_cast<uint16_t>(highstate.walk.index);
     int n = msg_pack_get_entry(payload, sizeof payload, kind.id, index);
-    highstate.state = HIGHSTATE_REQUEST_PENDING;
     highstate_send_request(highstate.router_addr, GET_ENTRY_REQUEST, payload, n,
                            highstate_entry_key(kind.id, index));
 }
@@ -153,7 +152,6 @@ void read_step(const TableKind& kind, void* record)
     }
     if ((highstate.walk.index & 0xFFFF) >= highstate.walk.count) {
         highstate_clear_next();
-        highstate.state = HIGHSTATE_CONNECTED;
         *kind.filling = nullptr;
         finish_read(kind, list);
         return;
@@ -272,7 +270,6 @@ void write_step(const TableKind& kind)
         finish_write();
         return;
     }
-    highstate.state = HIGHSTATE_REQUEST_PENDING;
     highstate_clear_next();
     highstate.next.put = write_next;
     ++highstate.walk.put_count;
@@ -452,7 +449,6 @@ int highstate_recv_entry(uint32_t, uint16_t, const uint8_t* data, int length)
     if (record == nullptr)
         return STATUS_PROTOCOL_VIOLATION;
     highstate_reply_arrived();
-    highstate.state = HIGHSTATE_CONNECTED;
     HighstateEntryFn fn = highstate.next.entry;
     if (fn == nullptr) {
         std::free(record);
@@ -470,7 +466,6 @@ int highstate_recv_put_reply(uint32_t, uint16_t, const uint8_t* data, int length
         return STATUS_PROTOCOL_VIOLATION;
     }
     highstate_reply_arrived();
-    highstate.state = HIGHSTATE_CONNECTED;
     if (status != STATUS_OK)
         return status;
     HighstateStepFn fn = highstate.next.put;
