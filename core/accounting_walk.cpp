@@ -65,12 +65,11 @@ struct AccountingWalk {
 
     // The walk asks by position: a line target deleted or added meanwhile
     // moves every position from it on. The names the router holds are read
-    // again at the end; a position whose line target is no longer the
-    // list's may have answered for another.
-    int slot;        // the slot of the line-target table read now
+    // again at the end, slot by slot as a table read goes (the engine's
+    // walk index and retries); a position whose line target is no longer
+    // the list's may have answered for another.
     int slots;       // slots to read
     int named;       // line targets in use found so far
-    int retries;     // wrong-slot answers to the slot asked for now
     int moved_from;  // the first position whose line target is not the list's; -1 none yet
     bool changed;    // a position's line target is not the list's
 };
@@ -301,7 +300,7 @@ int slots_to_read(const ListObject* lines)
 void send_name_request()
 {
     uint8_t payload[GET_ENTRY_REQUEST_LEN];
-    const uint16_t slot = static_cast<uint16_t>(walk.slot);
+    const uint16_t slot = static_cast<uint16_t>(highstate.walk.index);
     int n = msg_pack_get_entry(payload, sizeof payload, TABLE_LINES, slot);
     highstate_send_request(highstate.router_addr, GET_ENTRY_REQUEST, payload, n,
                            highstate_entry_key(TABLE_LINES, slot));
@@ -342,16 +341,16 @@ void judge_names()
 void name_step(uint8_t, void* record)
 {
     auto* now = static_cast<LineTarget*>(record);
-    if (now->index != walk.slot) {
+    if (now->index != highstate.walk.index) {
         std::free(now);
-        if (++walk.retries > HIGHSTATE_READ_RETRIES) {
+        if (++highstate.walk.retries > HIGHSTATE_READ_RETRIES) {
             highstate_fail(STATUS_PROTOCOL_VIOLATION);
             return;
         }
         send_name_request();
         return;
     }
-    walk.retries = 0;
+    highstate.walk.retries = 0;
     // An empty slot holds no line target: the positions skip it.
     if (now->host[0] != '\0') {
         Position* at = position_at(walk.named);
@@ -364,7 +363,7 @@ void name_step(uint8_t, void* record)
         }
     }
     std::free(now);
-    if (++walk.slot >= walk.slots) {
+    if (++highstate.walk.index >= walk.slots) {
         highstate_clear_next();
         judge_names();
         return;
@@ -377,10 +376,10 @@ void name_step(uint8_t, void* record)
 void read_names_again()
 {
     highstate.link.copy_watch = nullptr;
-    walk.slot = 0;
+    highstate.walk.index = 0;
     walk.slots = slots_to_read(highstate.walk.list_new);
     walk.named = 0;
-    walk.retries = 0;
+    highstate.walk.retries = 0;
     walk.moved_from = -1;
     highstate_clear_next();
     highstate.next.entry = name_step;

@@ -237,7 +237,7 @@ struct HighstateLink {
 // The position of a table walk (read or write) or of the accounting walk.
 struct HighstateWalk {
     int32_t count;         // entries to read; index in flight; accounting position
-    int32_t index;         // the entry asked for next (low 16 bits on the wire)
+    int32_t index;         // the entry (the slot) asked for next (low 16 bits on the wire)
     int32_t retries;       // wrong-index answers to the entry asked for now
     int32_t put_count;     // put and delete messages sent for the table being written
     int32_t deleting;      // flag: the table write is past the edited list, deleting
