@@ -186,27 +186,33 @@ bool other_table(uint16_t code, const uint8_t* data, int length)
     return names_entry(code) && data != nullptr && length >= 3 && data[2] != awaited_table();
 }
 
-// The reply of the open router to a request of the connection: is it a copy
-// of one handled before (see the table above)?
-bool connection_copy(uint16_t code, uint16_t sequence, const uint8_t* data, int length)
+// What a reply of the open router to a request of the connection is, found
+// once (see the table above); its effects follow in highstate_receive.
+enum class Verdict {
+    TAKEN,  // the awaited reply: its operation's handler gets it
+    EARLY,  // before the request's acknowledgement: kept until it
+    COPY,   // of a reply handled before, or of a request not awaited: dropped
+};
+
+Verdict judge_connection_reply(uint16_t code, uint16_t sequence, const uint8_t* data, int length)
 {
-    HighstatePhase phase = highstate.exchange.phase;
+    const HighstateExchange& x = highstate.exchange;
     if (highstate.state != HIGHSTATE_REQUEST_PENDING ||
-        (phase != HighstatePhase::SENT && phase != HighstatePhase::ACKED) ||
+        (x.phase != HighstatePhase::SENT && x.phase != HighstatePhase::ACKED) ||
         !answers_awaited(code) || other_table(code, data, length))
-        return true;
-    uint32_t key = reply_key(code, data, length);
-    switch (connection_kind(code)->known_by) {
-    case HighstateKnownBy::ENTRY:
-        return key != highstate.exchange.key && entry_read_before(key);
-    case HighstateKnownBy::SLOT:
-        if (highstate.link.put_echo > 0)
-            return key != highstate.exchange.key;
-        break;
-    default:
-        break;
+        return Verdict::COPY;
+    const HighstateKind* kind = connection_kind(code);
+    if (highstate_reply_named(kind)) {
+        uint32_t key = reply_key(code, data, length);
+        bool own =
+            key == x.key || (kind->known_by == HighstateKnownBy::ENTRY && !entry_read_before(key));
+        return own ? Verdict::TAKEN : Verdict::COPY;
     }
-    return sequence == 0 && phase != HighstatePhase::ACKED;
+    // An unnumbered reply that comes before the request's acknowledgement:
+    // the router may have answered before it acknowledged, the network may
+    // have let the reply overtake the acknowledgement or lost the
+    // acknowledgement.
+    return sequence == 0 && x.phase == HighstatePhase::SENT ? Verdict::EARLY : Verdict::TAKEN;
 }
 
 // A router need not fill in the slot of a put reply (nothing read it
@@ -226,26 +232,11 @@ void learn_put_echo(uint16_t code, const uint8_t* data, int length)
         highstate.link.put_echo = 1;
 }
 
-// An unnumbered reply of the open router, of the kind awaited, that comes
-// before the request's acknowledgement: the router may have answered before
-// it acknowledged, the network may have let the reply overtake the
-// acknowledgement or lost the acknowledgement.
-bool early_reply(uint32_t sender, uint16_t code, uint16_t sequence, const uint8_t* data, int length)
-{
-    return answers_awaited(code) && !highstate_reply_named(connection_kind(code)) &&
-           sequence == 0 && highstate.state == HIGHSTATE_REQUEST_PENDING &&
-           highstate.exchange.phase == HighstatePhase::SENT && sender == highstate.router_addr &&
-           !other_table(code, data, length);
-}
-
 // A copy that nothing of ours explains (the last exchange and the awaited
 // request went out once, and were acknowledged once): the network doubles
 // datagrams.
-void note_copy(uint32_t sender, uint16_t code)
+void note_copy()
 {
-    if (highstate.state < HIGHSTATE_CONNECTED || sender != highstate.router_addr ||
-        !is_connection_reply(code))
-        return;
     if (highstate.link.answered_reach == HighstateReach::ONCE && !highstate_request_reached_twice())
         lowstate_note_doubled();
 }
@@ -267,14 +258,14 @@ bool open_copy(uint32_t sender, uint16_t code)
     }
 }
 
-bool is_copy(uint32_t sender, uint16_t code, uint16_t sequence, const uint8_t* data, int length)
+Verdict judge(uint32_t sender, uint16_t code, uint16_t sequence, const uint8_t* data, int length)
 {
     if (is_connection_reply(code))
-        return highstate.state >= HIGHSTATE_CONNECTED && sender == highstate.router_addr &&
-               connection_copy(code, sequence, data, length);
-    if (code == PASSWORD_REQUEST || code == OPEN_REPLY || code == CLOSE_REPLY)
-        return open_copy(sender, code);
-    return false;
+        return judge_connection_reply(code, sequence, data, length);
+    if ((code == PASSWORD_REQUEST || code == OPEN_REPLY || code == CLOSE_REPLY) &&
+        open_copy(sender, code))
+        return Verdict::COPY;
+    return Verdict::TAKEN;
 }
 
 // A repeated open made the router ask for the password anew: the password
@@ -372,20 +363,25 @@ void highstate_receive(uint32_t sender, uint16_t code, uint16_t sequence, const 
         length = 0;
     if (length < 0)
         length = 0;
-    if (early_reply(sender, code, sequence, data, length)) {
+    // Past the row's guard, a reply of the connection comes from the open
+    // router.
+    bool connection = is_connection_reply(code);
+    Verdict verdict = judge(sender, code, sequence, data, length);
+    if (verdict == Verdict::EARLY) {
         // It may be a copy the network made of the previous reply while the
         // request itself was lost: it is kept until the router acknowledges
         // the request (highstate_hold_early_reply).
         highstate_hold_early_reply(code, data, length);
         return;
     }
-    if (is_copy(sender, code, sequence, data, length)) {
+    if (verdict == Verdict::COPY) {
         if (code == PASSWORD_REQUEST && highstate.state == HIGHSTATE_PASSWORD_ASKED)
             renew_challenge(sequence, data, length);
-        note_copy(sender, code);
-        if (highstate.link.copy_watch != nullptr && is_connection_reply(code) &&
-            sender == highstate.router_addr)
-            highstate.link.copy_watch(code, data, length);
+        if (connection) {
+            note_copy();
+            if (highstate.link.copy_watch != nullptr)
+                highstate.link.copy_watch(code, data, length);
+        }
         return;
     }
     learn_put_echo(code, data, length);
@@ -399,7 +395,7 @@ void highstate_receive(uint32_t sender, uint16_t code, uint16_t sequence, const 
     } else if (!awaited) {
         result = row->not_awaited;
     } else {
-        if (is_connection_reply(code))
+        if (connection)
             highstate_note_reply_taken(code, data, length);
         result = row->handler(sender, sequence, data, length);
     }
