@@ -1,6 +1,7 @@
 // The protocol engine's core: the context, the bounded wait for a reply, and
 // the two error paths. The operations and the dispatcher stand above it; it
-// calls none of them (the dispatcher only through what it handed in).
+// calls none of the operations, and the dispatcher only with a reply it
+// kept until its acknowledgement.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -129,8 +130,7 @@ void take_early_reply()
 {
     HighstateHeldReply early = highstate.exchange.early;
     highstate.exchange.early = HighstateHeldReply{};
-    if (highstate.dispatch != nullptr)
-        highstate.dispatch(highstate.router_addr, early.code, 0, early.data, early.length);
+    highstate_receive(highstate.router_addr, early.code, 0, early.data, early.length);
 }
 
 // Sends the awaited request as it is kept (a new number). Returns the
