@@ -266,7 +266,7 @@ struct HighstateContext {
     HighstateNext next;       // the awaited reply or event
     HighstateDone done;       // the multi-step operation's completion callback
     ErrorCallback error_fn;   // the program's main_error
-    uint8_t reset_hwaddr[6];                    // the router being reset
+    uint8_t reset_hwaddr[6];  // the router being reset
     int32_t reset_timer = HIGHSTATE_NO_TIMER;   // the reset time-out
     int32_t rescan_timer = HIGHSTATE_NO_TIMER;  // the next scan for a router that is to come back
     int32_t window_timer = HIGHSTATE_NO_TIMER;  // the scan's or query's next step
