@@ -58,10 +58,10 @@ struct AccountingWalk {
     // read since the last one that was safe is read again, each now after a
     // quiet time; the walk ends only once a quiet time after its last reply
     // showed no doubling it had not known of.
-    int safe_count;         // the first position not known to hold its own counters ...
-    ListNode* safe_node;    // ... and its node
-    bool knew_doubles;      // the walk has seen the network double
-    bool sent_after_quiet;  // the request of the position under way went out after a quiet time
+    int safe_count;       // the first position not known to hold its own counters ...
+    ListNode* safe_node;  // ... and its node
+    bool knew_doubles;    // the walk has seen the network double: every request since went
+                          // out after a quiet time (it changes only as a position is sent)
 
     // The walk asks by position: a line target deleted or added meanwhile
     // moves every position from it on. The names the router holds are read
@@ -226,7 +226,6 @@ void send_accounting(uint8_t mode)
 void send_position()
 {
     walk.reading_bound = walk.mode == ACCOUNTING_READ_RESET;
-    walk.sent_after_quiet = walk.knew_doubles;
     send_accounting(ACCOUNTING_READ);
 }
 
@@ -482,7 +481,7 @@ void help_accounting(const AccountingCounters* counters)
 {
     if (rewind_on_doubling())
         return;
-    if (walk.sent_after_quiet && highstate.walk.cur_new != nullptr) {
+    if (walk.knew_doubles && highstate.walk.cur_new != nullptr) {
         walk.safe_count = highstate.walk.count + 1;
         walk.safe_node = highstate.walk.cur_new->next;
     }
