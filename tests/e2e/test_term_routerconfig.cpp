@@ -373,8 +373,11 @@ TEST_F(TermRouterconfig, InterruptedSettingsSaveSaysWhatTheRouterTook)
         peers_.clear();
         PeerProcess* peer = start_peer(1, {r});
         ASSERT_NE(peer, nullptr);
-        PtySession& s = start_routerconfig();
-        ask(NAME, "");
+        // Every answer comes 1.5 s late: the check of the chosen unit, the
+        // open and the reads before the first question take several of them.
+        constexpr int SLOW_ROUTER_MS = 30000;
+        PtySession& s = start_routerconfig(false, SLOW_ROUTER_MS);
+        ask(NAME, "", SLOW_ROUTER_MS);
         ask(NETMASK, "");
         ask(PHONE, "0309999");
         ask(CHANGE_PW, "y");
