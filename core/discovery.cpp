@@ -336,7 +336,7 @@ int highstate_recv_announce(uint32_t sender, uint16_t, const uint8_t* data, int 
     case HIGHSTATE_FW_RESTARTING:
         if (answer.router_ip != highstate.target_addr)
             return 0;
-        highstate_stop_timer(&highstate.fw_timer);
+        highstate_stop_timer(&highstate.op_timer);
         highstate_stop_timer(&highstate.rescan_timer);
         break;
     case HIGHSTATE_RESETTING:
@@ -344,7 +344,7 @@ int highstate_recv_announce(uint32_t sender, uint16_t, const uint8_t* data, int 
             std::memcmp(answer.hw, highstate.reset_hwaddr, sizeof answer.hw) != 0) {
             return 0;
         }
-        highstate_stop_timer(&highstate.reset_timer);
+        highstate_stop_timer(&highstate.op_timer);
         highstate_stop_timer(&highstate.rescan_timer);
         break;
     default:

@@ -267,13 +267,13 @@ struct HighstateContext {
     HighstateDone done;       // the multi-step operation's completion callback
     ErrorCallback error_fn;   // the program's main_error
     uint8_t reset_hwaddr[6];  // the router being reset
-    int32_t reset_timer = HIGHSTATE_NO_TIMER;   // the reset time-out
     int32_t rescan_timer = HIGHSTATE_NO_TIMER;  // the next scan for a router that is to come back
     int32_t window_timer = HIGHSTATE_NO_TIMER;  // the scan's or query's next step
     int32_t window_left;   // scan or query: requests still to send after the next tick ...
     uint16_t window_code;  // ... of this code
-    int32_t fw_timer = HIGHSTATE_NO_TIMER;  // a firmware time-out (firmware module)
-    HighstateExchange exchange;             // the request that awaits its reply
+    // The time-out of a reset or of a firmware download (they never run together).
+    int32_t op_timer = HIGHSTATE_NO_TIMER;
+    HighstateExchange exchange;  // the request that awaits its reply
     HighstateRegistration registration;
     HighstateLink link;
     HighstateWalk walk;
@@ -455,22 +455,22 @@ int highstate_recv_linemon(uint32_t sender, uint16_t seq, const uint8_t* data, i
 // How the firmware module uses the context:
 //   - state 5 (HIGHSTATE_FW_REQUESTED): target_addr = the address the router is
 //     to use; next.fw_reply = its chunk sender; done.announce = the caller's
-//     done callback; progress_fn; fw_timer = the request's time-out. The
+//     done callback; progress_fn; op_timer = the request's time-out. The
 //     engine's FW_DOWNLOAD_REPLY handler (highstate_recv_fw_reply) stops
-//     fw_timer, moves to state 6, clears the slot and calls the chunk sender
+//     op_timer, moves to state 6, clears the slot and calls the chunk sender
 //     with the address the reply carries.
 //   - state 6: the chunks chain through lowstate_send acknowledgement
 //     callbacks; a lost chunk ends through the transport (8888).
 //   - state 7: next.announce = the done callback (taken from done.announce),
-//     target_addr = the address that acknowledged the last chunk, fw_timer =
+//     target_addr = the address that acknowledged the last chunk, op_timer =
 //     the restart time-out, rescan_timer = the next scan (every fourth tick,
 //     as the reset does, in case the router's one announcement is lost). The
 //     first announcement or scan answer under target_addr makes the engine
 //     stop both timers, go idle, clear the slot and call it.
 //   - the time-outs do nothing unless the state is still theirs, clear
-//     fw_timer when they fire, and end through
+//     op_timer when they fire, and end through
 //     highstate_protocol_error(0, STATUS_FIRMWARE_FAILED).
-// Every error path and highstate_drop_operation stop fw_timer and rescan_timer.
+// Every error path and highstate_drop_operation stop op_timer and rescan_timer.
 
 // Downloads an already patched image; returns 0.
 struct FirmwareImage;

@@ -164,11 +164,11 @@ void wait_again()
     highstate.state = HIGHSTATE_FW_RESTARTING;
     highstate.target_addr = verify.restart_addr;
     highstate.next.announce = announced;
-    highstate_stop_timer(&highstate.fw_timer);
+    highstate_stop_timer(&highstate.op_timer);
     // A timer of N ticks fires on the (N+1)-th: on the first tick at or
     // after the deadline, as the start command's own timer would have.
     const int ticks = (left + UDP_FINE_PER_TICK - 1) / UDP_FINE_PER_TICK - 1;
-    highstate.fw_timer = udp_start_timer(highstate_restart_timeout, ticks > 0 ? ticks : 0);
+    highstate.op_timer = udp_start_timer(highstate_restart_timeout, ticks > 0 ? ticks : 0);
     highstate_stop_timer(&highstate.rescan_timer);
     highstate.rescan_timer = udp_start_timer(highstate_restart_scan, HIGHSTATE_RESCAN_TICKS);
 }
@@ -273,7 +273,7 @@ int highstate_firmware_download(ScanCallback done, FirmwareImage* image, const u
     highstate.done.announce = done;
     highstate.progress_fn = progress;
     highstate.state = HIGHSTATE_FW_REQUESTED;
-    highstate.fw_timer = udp_start_timer(highstate_firmware_timeout, FW_REPLY_TICKS);
+    highstate.op_timer = udp_start_timer(highstate_firmware_timeout, FW_REPLY_TICKS);
 
     request_length =
         msg_pack_fw_download_request(request_payload, sizeof request_payload, hwaddr, address);
@@ -321,8 +321,8 @@ void highstate_firmware_start(uint32_t destination)
     highstate.done.announce = nullptr;
     highstate.state = HIGHSTATE_FW_RESTARTING;
     highstate.target_addr = destination;
-    highstate_stop_timer(&highstate.fw_timer);
-    highstate.fw_timer = udp_start_timer(highstate_restart_timeout, FW_RESTART_TICKS);
+    highstate_stop_timer(&highstate.op_timer);
+    highstate.op_timer = udp_start_timer(highstate_restart_timeout, FW_RESTART_TICKS);
     // The router announces itself only once, unasked; should that datagram be
     // lost, it is found as the reset finds its router, by asking.
     highstate_stop_timer(&highstate.rescan_timer);
@@ -352,14 +352,14 @@ void highstate_restart_scan()
 void highstate_firmware_timeout()
 {
     // The slot is free once its timer has fired.
-    highstate.fw_timer = HIGHSTATE_NO_TIMER;
+    highstate.op_timer = HIGHSTATE_NO_TIMER;
     if (highstate.state == HIGHSTATE_FW_REQUESTED)
         highstate_protocol_error(0, STATUS_FIRMWARE_FAILED);
 }
 
 void highstate_restart_timeout()
 {
-    highstate.fw_timer = HIGHSTATE_NO_TIMER;
+    highstate.op_timer = HIGHSTATE_NO_TIMER;
     if (highstate.state != HIGHSTATE_FW_RESTARTING)
         return;
     if (verify.active && highstate.next.announce == announced) {

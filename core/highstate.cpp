@@ -529,9 +529,8 @@ void highstate_drop_operation()
     highstate.walk = HighstateWalk{};
     end_exchange();
     highstate_new_registration();
-    highstate_stop_timer(&highstate.reset_timer);
+    highstate_stop_timer(&highstate.op_timer);
     highstate_stop_timer(&highstate.rescan_timer);
-    highstate_stop_timer(&highstate.fw_timer);
     list_dispose(&line_list);
     list_dispose(&route_list);
     list_dispose(&filter_list);
@@ -794,7 +793,7 @@ int highstate_recv_fw_reply(uint32_t, uint16_t, const uint8_t* data, int length)
     if (!msg_parse_fw_reply(data, length, &address))
         return STATUS_PROTOCOL_VIOLATION;
     highstate.state = HIGHSTATE_FW_SENDING;
-    highstate_stop_timer(&highstate.fw_timer);
+    highstate_stop_timer(&highstate.op_timer);
     highstate_stop_timer(&highstate.rescan_timer);
     HighstateAddressFn fn = highstate.next.fw_reply;
     highstate_clear_next();

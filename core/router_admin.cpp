@@ -167,7 +167,7 @@ void reset_scan()
 
 void reset_timeout()
 {
-    highstate.reset_timer = HIGHSTATE_NO_TIMER;
+    highstate.op_timer = HIGHSTATE_NO_TIMER;
     if (highstate.state != HIGHSTATE_RESETTING)
         return;
     highstate_stop_timer(&highstate.rescan_timer);
@@ -196,9 +196,9 @@ int highstate_reset_router(ScanCallback fn, const uint8_t* hwaddr)
     }
     lowstate_set_connect_state(0, 1, 0);
     highstate_stop_timer(&highstate.rescan_timer);
-    highstate_stop_timer(&highstate.reset_timer);
+    highstate_stop_timer(&highstate.op_timer);
     highstate.rescan_timer = udp_start_timer(reset_scan, HIGHSTATE_RESCAN_TICKS);
-    highstate.reset_timer = udp_start_timer(reset_timeout, HIGHSTATE_RESET_TICKS);
+    highstate.op_timer = udp_start_timer(reset_timeout, HIGHSTATE_RESET_TICKS);
     return 1;
 }
 
