@@ -57,12 +57,20 @@ install(FILES ${CMAKE_SOURCE_DIR}/data/XmQORVEL.de
 # directory is (relative to the prefix, or absolute).
 install(CODE "
   set(QORVEL_MAN_SOURCE_DIR \"${CMAKE_SOURCE_DIR}/man\")
-  set(QORVEL_MAN_BUILD_DIR \"${CMAKE_BINARY_DIR}/man\")
+  set(QORVEL_MAN_BUILD_DIR \"${CMAKE_BINARY_DIR}/man-installed\")
   set(QORVEL_X11_DIR \"${QORVEL_X11_DESTINATION}\")
   set(QORVEL_DATA_DIR \"${QORVEL_DATA_DESTINATION}\")
   set(QORVEL_LIBEXEC_DIR \"${QORVEL_LIBEXEC_DESTINATION}\")
   include(\"${CMAKE_SOURCE_DIR}/cmake/manual_pages.cmake\")
 ")
 foreach(page qorvel.1 qorvel-ascii.1)
-  install(FILES ${CMAKE_BINARY_DIR}/man/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${CMAKE_BINARY_DIR}/man-installed/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
+# The build makes them too, for the configured prefix, so that they can be
+# read before installing (man build/man/qorvel-ascii.1).
+set(QORVEL_MAN_SOURCE_DIR ${CMAKE_SOURCE_DIR}/man)
+set(QORVEL_MAN_BUILD_DIR ${CMAKE_BINARY_DIR}/man)
+set(QORVEL_X11_DIR ${QORVEL_X11_DESTINATION})
+set(QORVEL_DATA_DIR ${QORVEL_DATA_DESTINATION})
+set(QORVEL_LIBEXEC_DIR ${QORVEL_LIBEXEC_DESTINATION})
+include(${CMAKE_SOURCE_DIR}/cmake/manual_pages.cmake)
