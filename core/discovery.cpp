@@ -1,5 +1,6 @@
 // Finding the routers, asking them for their B-channels, and opening
 // (registering with) one router, with its password when it asks for one.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -249,14 +250,108 @@ void highstate_answer_challenge()
     if (highstate.registration.password_given)
         highstate.registration.stale_answer = 1;
     highstate.registration.password_given = 1;
-    highstate.registration.answered_challenge = highstate.registration.challenge;
-    highstate.registration.answered_challenge_seq = highstate.registration.challenge_seq;
     uint32_t serial = ++highstate.serial;
     // The router's acceptance may be lost after it took the password; it then
     // asks for none any more, so the open is asked again instead.
     int result = highstate_send_request(highstate.target_addr, PASSWORD_REPLY, payload, n, 0);
     if (result < 0)
         open_send_failed(serial, HIGHSTATE_PASSWORD_ASKED);
+}
+
+bool highstate_new_challenge(uint16_t seed, uint16_t seq)
+{
+    HighstateRegistration& r = highstate.registration;
+    int kept = std::min(r.seen_count, HIGHSTATE_CHALLENGES_KEPT);
+    for (int i = 0; i < kept; ++i) {
+        if (r.seen[i] == seed && r.seen_seq[i] == seq)
+            return false;
+    }
+    int slot = r.seen_count++ % HIGHSTATE_CHALLENGES_KEPT;
+    r.seen[slot] = seed;
+    r.seen_seq[slot] = seq;
+    return true;
+}
+
+namespace {
+
+bool open_and_accepted()
+{
+    return highstate.state == HIGHSTATE_CONNECTED || highstate.state == HIGHSTATE_REQUEST_PENDING;
+}
+
+// What is owed goes once no other acknowledged message holds the layer. The
+// request that awaits its reply meanwhile is asked again as its kind says,
+// and answered once the router has taken the password again.
+void send_owed()
+{
+    HighstateRegistration& r = highstate.registration;
+    r.owed_timer = HIGHSTATE_NO_TIMER;
+    if (!open_and_accepted() || r.owed == 0)
+        return;
+    if (lowstate_awaiting_ack()) {
+        r.owed_timer = udp_start_fine_timer(send_owed, 0);
+        return;
+    }
+    uint16_t code = r.owed;
+    r.owed = 0;
+    if (code == OPEN_REQUEST) {
+        lowstate_send(highstate.router_addr, OPEN_REQUEST, nullptr, 0, 1, nullptr);
+        return;
+    }
+    uint8_t payload[PASSWORD_REPLY_LEN];
+    int n =
+        msg_pack_password_reply(payload, sizeof payload, r.challenge_seq, r.password, r.challenge);
+    lowstate_send(highstate.router_addr, PASSWORD_REPLY, payload, n, 1, nullptr);
+}
+
+void owe(uint16_t code)
+{
+    // A challenge met while the open is still owed was made before the
+    // refusal that owes it: the open asked again makes the one to answer.
+    if (highstate.registration.owed != OPEN_REQUEST)
+        highstate.registration.owed = code;
+    if (highstate.registration.owed_timer == HIGHSTATE_NO_TIMER)
+        send_owed();
+}
+
+}  // namespace
+
+bool highstate_challenge_after_acceptance(uint32_t sender, uint16_t seq, const uint8_t* data,
+                                          int length)
+{
+    HighstateRegistration& r = highstate.registration;
+    if (!open_and_accepted() || sender != highstate.router_addr || !r.password_given)
+        return false;
+    OpenReply reply{};
+    if (!msg_parse_password_request(data, length, seq, &reply) ||
+        !highstate_new_challenge(reply.seed, reply.seq))
+        return false;
+    // An open that came to the router after it had accepted (a copy the
+    // network made, or the open asked again while its acceptance was on the
+    // way) began the registration anew: the router takes no request until
+    // this challenge is answered, with the password given.
+    r.challenge = reply.seed;
+    r.challenge_seq = reply.seq;
+    owe(PASSWORD_REPLY);
+    return true;
+}
+
+bool highstate_refusal_after_acceptance(uint32_t sender, const uint8_t* data, int length)
+{
+    HighstateRegistration& r = highstate.registration;
+    OpenReply reply{};
+    if (!open_and_accepted() || sender != highstate.router_addr || !r.password_given ||
+        !msg_parse_open_refused(data, length, &reply) || reply.reason != STATUS_WRONG_PASSWORD ||
+        r.reopens >= HIGHSTATE_REOPENS)
+        return false;
+    // The router refused an answer to a challenge it had replaced (a copy of
+    // the open came after its acceptance, then a copy of the answer to the
+    // challenge before): it holds no registration any more. Or the refusal
+    // is a copy of one from before the acceptance. Either way, the open asked
+    // again costs a challenge, answered at once, and makes sure.
+    ++r.reopens;
+    owe(OPEN_REQUEST);
+    return true;
 }
 
 int highstate_close_router()
@@ -374,6 +469,7 @@ int highstate_recv_password_request(uint32_t, uint16_t seq, const uint8_t* data,
     OpenReply reply{};
     if (!msg_parse_password_request(data, length, seq, &reply))
         return STATUS_PROTOCOL_VIOLATION;
+    highstate.registration.open_counter = highstate.exchange.counter;
     highstate_reply_arrived();
     // Each arrival of the open made a challenge; the one the router holds
     // may come after this one (and a copy of a refusal after an open asked
@@ -383,6 +479,7 @@ int highstate_recv_password_request(uint32_t, uint16_t seq, const uint8_t* data,
     highstate.registration.challenge = reply.seed;
     highstate.registration.challenge_seq = reply.seq;
     highstate.registration.challenge_renewed = 0;
+    highstate_new_challenge(reply.seed, reply.seq);
     // The open goes on: its callback also receives the answer to the password.
     if (highstate.next.open != nullptr)
         highstate.next.open(&reply);
@@ -409,6 +506,18 @@ int highstate_recv_open_reply(uint32_t sender, uint16_t, const uint8_t* data, in
     return 0;
 }
 
+namespace {
+
+// The open's own record, read when the refusal comes: an acknowledgement of
+// its copy may have come after its challenge.
+bool open_reached_twice()
+{
+    int open = highstate.registration.open_counter;
+    return lowstate_sent_count(open) > 1 || lowstate_ack_count(open) > 1;
+}
+
+}  // namespace
+
 int highstate_recv_open_refused(uint32_t, uint16_t, const uint8_t* data, int length)
 {
     OpenReply reply{};
@@ -423,7 +532,8 @@ int highstate_recv_open_refused(uint32_t, uint16_t, const uint8_t* data, int len
     // still be answered.
     bool may_be_stale = highstate.registration.stale_answer ||
                         highstate.registration.challenge_renewed ||
-                        highstate.registration.open_twice || highstate_request_reached_twice();
+                        highstate.registration.open_twice || highstate_request_reached_twice() ||
+                        open_reached_twice();
     if (highstate.state == HIGHSTATE_PASSWORD_ASKED && highstate.registration.password_given &&
         reply.reason == STATUS_WRONG_PASSWORD && may_be_stale &&
         highstate.registration.reopens < HIGHSTATE_REOPENS) {

@@ -271,19 +271,17 @@ Verdict judge(uint32_t sender, uint16_t code, uint16_t sequence, const uint8_t* 
 // A repeated open made the router ask for the password anew: the password
 // goes with the challenge it holds now. Once the password was given, the new
 // challenge is answered with it at once (the prompt is not shown again); a
-// copy of the challenge answered already changes nothing.
+// copy of a challenge met already changes nothing.
 void renew_challenge(uint16_t sequence, const uint8_t* data, int length)
 {
     OpenReply reply{};
-    if (!msg_parse_password_request(data, length, sequence, &reply))
+    if (!msg_parse_password_request(data, length, sequence, &reply) ||
+        !highstate_new_challenge(reply.seed, reply.seq))
         return;
     highstate.registration.challenge = reply.seed;
     highstate.registration.challenge_seq = reply.seq;
     highstate.registration.challenge_renewed = 1;
     if (!highstate.registration.password_given)
-        return;
-    if (reply.seed == highstate.registration.answered_challenge &&
-        reply.seq == highstate.registration.answered_challenge_seq)
         return;
     // The challenge shows that the open asked again arrived; an answer to an
     // older challenge still awaiting its acknowledgement answers nothing now.
@@ -373,6 +371,11 @@ void highstate_receive(uint32_t sender, uint16_t code, uint16_t sequence, const 
         highstate_hold_early_reply(code, data, length);
         return;
     }
+    if (code == PASSWORD_REQUEST &&
+        highstate_challenge_after_acceptance(sender, sequence, data, length))
+        return;
+    if (code == CLOSE_REPLY && highstate_refusal_after_acceptance(sender, data, length))
+        return;
     if (verdict == Verdict::COPY) {
         if (code == PASSWORD_REQUEST && highstate.state == HIGHSTATE_PASSWORD_ASKED)
             renew_challenge(sequence, data, length);

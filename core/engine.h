@@ -39,15 +39,16 @@ constexpr int HIGHSTATE_EXCHANGE_TICKS = 120;  // any exchange's deadline before
                                                // acknowledgement (the acknowledged layer's
                                                // seven tries end well before)
 constexpr int HIGHSTATE_READ_RETRIES = 8;      // re-asks of one entry the router answers wrongly
-constexpr int HIGHSTATE_REASK_TICKS = 1;     // the firmware request: broadcast again every 2nd tick
-constexpr int HIGHSTATE_REASKS = 6;          // a request is asked again at most this often, within
-                                             // HIGHSTATE_REPLY_TICKS
-constexpr int HIGHSTATE_REOPENS = 8;         // opens asked again after refusals that may answer a
-                                             // challenge the router had replaced
-constexpr int HIGHSTATE_CLOSE_GAP_MS = 250;  // from a close request to the open asked after it
-constexpr int HIGHSTATE_CLOSE_MS = 1000;     // a close is confirmed within this, or given up
-constexpr int HIGHSTATE_CLOSE_ASK_MS = 250;  // an unanswered round of the close goes again
-constexpr int HIGHSTATE_REQUEST_MAX = 160;   // payload bytes of a request kept for asking again
+constexpr int HIGHSTATE_REASK_TICKS = 1;  // the firmware request: broadcast again every 2nd tick
+constexpr int HIGHSTATE_REASKS = 6;       // a request is asked again at most this often, within
+                                          // HIGHSTATE_REPLY_TICKS
+constexpr int HIGHSTATE_CHALLENGES_KEPT = 8;  // challenges of one registration told apart
+constexpr int HIGHSTATE_REOPENS = 8;          // opens asked again after refusals that may answer a
+                                              // challenge the router had replaced
+constexpr int HIGHSTATE_CLOSE_GAP_MS = 250;   // from a close request to the open asked after it
+constexpr int HIGHSTATE_CLOSE_MS = 1000;      // a close is confirmed within this, or given up
+constexpr int HIGHSTATE_CLOSE_ASK_MS = 250;   // an unanswered round of the close goes again
+constexpr int HIGHSTATE_REQUEST_MAX = 160;    // payload bytes of a request kept for asking again
 constexpr int HIGHSTATE_EARLY_MAX = 64;  // payload bytes of a reply kept until its acknowledgement
 constexpr int HIGHSTATE_REPLACED_MAX = 3;   // other early replies it replaced, kept for a look
 constexpr int HIGHSTATE_SCAN_TICKS = 3;     // scan: requests at once, on ticks 2 and 3, end on 4
@@ -204,13 +205,19 @@ struct HighstateRegistration {
                                       // caller saw
     char password[PASSWORD_LEN + 1];  // the password given at the prompt, for a new challenge
     int32_t password_given;           // flag: the password was sent (the router may hold us)
-    uint16_t answered_challenge;      // the challenge the last password reply answered ...
-    uint16_t answered_challenge_seq;  // ... and its password request's number
     int32_t stale_answer;  // flag: a password reply went out that the router may refuse (an old
                            // challenge, or a copy of an answer it took)
     int32_t open_twice;    // flag: the open answered may have reached the router more than
                            // once, each arrival making a challenge of its own
     int32_t reopens;       // opens asked again after such a refusal
+    int32_t open_counter;  // the layer's number of the open the challenge answered, by which
+                           // its record tells later whether it reached the router twice
+    uint16_t seen[HIGHSTATE_CHALLENGES_KEPT];      // the challenges (and their numbers) this
+    uint16_t seen_seq[HIGHSTATE_CHALLENGES_KEPT];  // registration met, to know their copies
+    int32_t seen_count;
+    uint16_t owed;  // after the acceptance: the open or the answer owed to the router, which
+                    // waits for the layer (0: none)
+    int32_t owed_timer = HIGHSTATE_NO_TIMER;  // fine timer of that wait
 };
 
 // What the engine learned of the router it opens and of the way to it, from
@@ -422,6 +429,16 @@ int highstate_recv_password_request(uint32_t sender, uint16_t seq, const uint8_t
 // Sends the password given at the prompt (highstate.password) in answer to
 // the router's newest challenge; the open's callback gets the router's answer.
 void highstate_answer_challenge();
+// Whether a password request is of a challenge not met before in this
+// registration; it is remembered.
+bool highstate_new_challenge(uint16_t seed, uint16_t seq);
+// A password request from the open router after its acceptance; true when
+// it asks anew and is answered.
+bool highstate_challenge_after_acceptance(uint32_t sender, uint16_t seq, const uint8_t* data,
+                                          int length);
+// A refusal from the open router after its acceptance; true when the open
+// is asked again.
+bool highstate_refusal_after_acceptance(uint32_t sender, const uint8_t* data, int length);
 int highstate_recv_open_reply(uint32_t sender, uint16_t seq, const uint8_t* data, int length);
 int highstate_recv_open_refused(uint32_t sender, uint16_t seq, const uint8_t* data, int length);
 

@@ -539,6 +539,7 @@ void highstate_drop_operation()
 
 void highstate_new_registration()
 {
+    stop_fine_timer(&highstate.registration.owed_timer);
     highstate.registration = HighstateRegistration{};
     highstate.link = HighstateLink{};
     for (RttEstimate& kind : highstate.link.reply_rtt)

@@ -598,6 +598,92 @@ TEST_F(Engine, ASecondChallengeAfterThePasswordNeverRefusesTheRightPassword)
     EXPECT_TRUE(errors().empty());
 }
 
+// After the acceptance the router may still begin the registration anew:
+// an open came to it once more (the network's copy, or the open asked again
+// while the acceptance was on its way), or it refused a late answer to a
+// challenge it had replaced and holds nothing. Its new challenge is
+// answered with the password given, a refusal of the password draws the
+// open again, and the caller hears of neither; copies of what the open
+// already met change nothing.
+TEST_F(Engine, TheRegistrationBegunAnewAfterTheAcceptanceIsAnsweredAgain)
+{
+    struct Case {
+        const char* what;
+        bool refused;      // the router refused an answer after the acceptance
+        bool asked_again;  // the open was asked again before the acceptance came
+    } cases[] = {{"challenged again after the acceptance", false, false},
+                 {"refused after the acceptance", true, false},
+                 {"the acceptance came after the open asked again", false, true}};
+    uint8_t want[12];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        reach_password_asked();
+        highstate_send_password(nullptr, 7, "secret", 0x1234);
+        expect_acked(T_PASSWORD_REPLY);
+        if (c.asked_again) {
+            // A second challenge came, then the refusal of the first answer
+            // before the acceptance of the second: the open is asked again.
+            send(*r1, T_PASSWORD_REQUEST, {0x56, 0x78}, 8);
+            expect_acked(T_PASSWORD_REPLY);
+            send(*r1, T_CLOSE_REPLY, {0, 0, 0, 3});
+            expect_acked(T_OPEN_REQUEST);
+        }
+        send(*r1, T_OPEN_REPLY, {0, 0, 0, 2, 0, 3, 0, 4});
+        ASSERT_EQ(highstate_get_state(), HIGHSTATE_CONNECTED);
+        settle();
+        // Copies of what the open met: the challenges answered, a refusal
+        // for another reason.
+        send(*r1, T_PASSWORD_REQUEST, {0x12, 0x34}, 7);
+        send(*r1, T_CLOSE_REPLY, {0, 0, 0, 6});
+        for (const TestDatagram& d : r1->drain())
+            EXPECT_EQ(test_frame_code(d.bytes), T_ACK);
+        if (c.refused) {
+            send(*r1, T_CLOSE_REPLY, {0, 0, 0, 3});
+            expect_acked(T_OPEN_REQUEST);
+        }
+        send(*r1, T_PASSWORD_REQUEST, {0x9A, 0xBC}, 9);
+        ASSERT_EQ(msg_pack_password_reply(want, sizeof want, 9, "secret", 0x9ABC), 12);
+        EXPECT_EQ(test_frame_payload(expect_acked(T_PASSWORD_REPLY).bytes), Bytes(want, want + 12));
+        send(*r1, T_PASSWORD_REQUEST, {0x9A, 0xBC}, 9);
+        send(*r1, T_OPEN_REPLY, {0, 0, 0, 2, 0, 3, 0, 4});
+        EXPECT_EQ(highstate_get_state(), HIGHSTATE_CONNECTED);
+        for (const TestDatagram& d : r1->drain())
+            EXPECT_EQ(test_frame_code(d.bytes), T_ACK);
+        EXPECT_TRUE(seen().opens.empty()) << "the caller hears nothing more";
+        EXPECT_TRUE(errors().empty());
+    }
+}
+
+// The open was acknowledged a second time after its challenge came: a copy
+// reached the router and made a challenge that replaced the one answered.
+// The refusal of that answer, before the second challenge, is no last word:
+// the open goes again and its challenge is answered.
+TEST_F(Engine, ARefusalAfterTheOpensSecondAcknowledgementIsNotTheLastWord)
+{
+    ASSERT_GT(highstate_open_router(on_open, ip1()), 0);
+    TestDatagram open = expect(*r1, T_OPEN_REQUEST);
+    ack(*r1, open);
+    send(*r1, T_PASSWORD_REQUEST, {0x12, 0x34}, 7);
+    highstate_send_password(nullptr, 7, "secret", 0x1234);
+    expect_acked(T_PASSWORD_REPLY);
+    ack(*r1, open);
+    send(*r1, T_CLOSE_REPLY, {0, 0, 0, 3});
+    ASSERT_EQ(seen().opens.size(), 1u) << "no refusal reaches the caller";
+    expect_acked(T_OPEN_REQUEST);
+    send(*r1, T_PASSWORD_REQUEST, {0x56, 0x78}, 8);
+    uint8_t want[12];
+    ASSERT_EQ(msg_pack_password_reply(want, sizeof want, 8, "secret", 0x5678), 12);
+    // The network doubles: the answer waits until no copy can still come.
+    TestDatagram answer = await_sent(*r1);
+    ASSERT_EQ(test_frame_code(answer.bytes), T_PASSWORD_REPLY);
+    EXPECT_EQ(test_frame_payload(answer.bytes), Bytes(want, want + 12));
+    ack(*r1, answer);
+    send(*r1, T_OPEN_REPLY, {0, 0, 0, 2, 0, 3, 0, 4});
+    EXPECT_EQ(highstate_get_state(), HIGHSTATE_CONNECTED);
+    EXPECT_TRUE(errors().empty());
+}
+
 // A refused registration leaves nothing behind: in the next one, a second
 // challenge goes to the caller's prompt, and no password goes out unasked.
 TEST_F(Engine, ARefusedRegistrationLeavesNoPasswordBehind)

@@ -495,18 +495,18 @@ TEST_F(LateCopies, RegistrationWithAnAnswerAfterTwoSecondsTakesTheRightPassword)
 
 // Behind a password, through a link that holds every datagram 0.2 to 2 s
 // (so they overtake one another) and delivers one in ten twice, against a
-// router that handles a repeated request again: an open that reached it
-// twice makes a second challenge, the right password is still taken, and
-// the walk after it shows each line target's own counters. Other seeds
-// end otherwise, and are not yet mended: 2, 9 and 26 bring a copy of the
-// open after the acceptance, which this router handles as a new open (the
-// registration is gone and the walk fails); in 27 the refusal of the answer
-// to the replaced challenge comes before the second challenge and is taken
-// as the last word.
+// router that handles a repeated request again: the right password is
+// taken and the walk after it shows each line target's own counters,
+// whatever the network does to the registration. An open that reached the
+// router twice makes a second challenge; a copy of the open that comes
+// after the acceptance makes the router ask for the password anew, and a
+// copy of the answer to the challenge before then draws its refusal; the
+// refusal of an answer to a replaced challenge may come before the
+// challenge that replaced it.
 TEST_F(LateCopies, RightPasswordThroughReorderingAndDuplicatesIsTaken)
 {
-    int challenged_again = 0;
-    for (int seed : {5, 10, 12}) {
+    int challenged_again = 0, asked_after_acceptance = 0, refused_after_acceptance = 0;
+    for (int seed = 1; seed <= 60; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         fresh({"repeat process", "transit 200 1800 " + std::to_string(seed),
                "send-transit 200 1800 " + std::to_string(seed + 100000),
@@ -516,14 +516,24 @@ TEST_F(LateCopies, RightPasswordThroughReorderingAndDuplicatesIsTaken)
         ASSERT_TRUE(open());
         EXPECT_TRUE(errors().empty());
         ASSERT_EQ(highstate_get_state(), HIGHSTATE_CONNECTED);
-        challenged_again += events_with("password asked") > 1;
         ListObject* lines = line_list(3);
         ASSERT_TRUE(walk(highstate_get_accounting, lines));
         EXPECT_TRUE(errors().empty());
         expect_own_counters(lines, false, false);
         lines->ops->list_destroy(lines);
+        challenged_again += events_with("password asked") > 1;
+        bool accepted = false, asked = false, refused = false;
+        for (const std::string& e : events) {
+            accepted = accepted || e.find("open accepted") != std::string::npos;
+            asked = asked || (accepted && e.find("password asked") != std::string::npos);
+            refused = refused || (accepted && e.find("open refused") != std::string::npos);
+        }
+        asked_after_acceptance += asked;
+        refused_after_acceptance += refused;
     }
     EXPECT_GT(challenged_again, 0) << "the case happened";
+    EXPECT_GT(asked_after_acceptance, 0) << "the case happened";
+    EXPECT_GT(refused_after_acceptance, 0) << "the case happened";
 }
 
 // A router that acknowledges 2.5 s after it has answered: a plain walk
