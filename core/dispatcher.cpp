@@ -336,6 +336,7 @@ int highstate_init(ErrorCallback error_fn, uint32_t broadcast)
     highstate.state = HIGHSTATE_IDLE;
     highstate.broadcast_addr = broadcast;
     highstate.error_fn = error_fn;
+    highstate.dispatch = highstate_receive;
     highstate_new_registration();
     return 0;
 }

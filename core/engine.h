@@ -273,7 +273,10 @@ struct HighstateContext {
     HighstateNext next;       // the awaited reply or event
     HighstateDone done;       // the multi-step operation's completion callback
     ErrorCallback error_fn;   // the program's main_error
-    uint8_t reset_hwaddr[6];  // the router being reset
+    // The dispatcher, handed in by highstate_init: the engine core below the
+    // operations hands it a reply it kept until its acknowledgement.
+    LowstateReceiveCallback dispatch;
+    uint8_t reset_hwaddr[6];                    // the router being reset
     int32_t rescan_timer = HIGHSTATE_NO_TIMER;  // the next scan for a router that is to come back
     int32_t window_timer = HIGHSTATE_NO_TIMER;  // the scan's or query's next step
     int32_t window_left;   // scan or query: requests still to send after the next tick ...
@@ -302,8 +305,7 @@ extern ListObject* filter_list;
 // ------------------------------------------------------------ engine core
 
 // The dispatcher: the acknowledged layer's receive callback. It and
-// highstate_init stand above the operation modules, whose handlers it calls;
-// the engine core hands it a reply it kept until its acknowledgement.
+// highstate_init stand above the operation modules, whose handlers it calls.
 void highstate_receive(uint32_t sender, uint16_t code, uint16_t sequence, const uint8_t* data,
                        int length);
 

@@ -1,7 +1,6 @@
 // The protocol engine's core: the context, the bounded wait for a reply, and
 // the two error paths. The operations and the dispatcher stand above it; it
-// calls none of the operations, and the dispatcher only with a reply it
-// kept until its acknowledgement.
+// calls none of them (the dispatcher only through what it handed in).
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -130,7 +129,8 @@ void take_early_reply()
 {
     HighstateHeldReply early = highstate.exchange.early;
     highstate.exchange.early = HighstateHeldReply{};
-    highstate_receive(highstate.router_addr, early.code, 0, early.data, early.length);
+    if (highstate.dispatch != nullptr)
+        highstate.dispatch(highstate.router_addr, early.code, 0, early.data, early.length);
 }
 
 // Sends the awaited request as it is kept (a new number). Returns the
