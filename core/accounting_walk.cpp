@@ -45,12 +45,14 @@ struct AccountingWalk {
     // bound is not the first reset's (the router handled the request twice,
     // and what it counted since the first is all it reports): the counters
     // of that line target are doubtful, and marked so.
-    bool reading_bound;  // the plain read of the position is under way
-    int watched;         // the position whose reset reply copies are compared with its taken
-    bool second_taken;   // the reply taken showed nothing counted: it may be a second reset's
-                         // that overtook the first's
-    bool maybe_twice;    // the watched position is doubtful only because its reset may have
-                         // reached the router twice
+    bool reading_bound;    // the plain read of the position is under way
+    int watched;           // the position whose reset reply copies are compared with its taken
+    uint32_t watch_until;  // ... until the quiet time after its reset ends (fine clock)
+    bool second_taken;     // the reply taken showed nothing counted, or the plain read's counters:
+                           // it may be a second reset's, or a copy of the read's reply,
+                           // that overtook the first's
+    bool maybe_twice;      // the watched position is doubtful only because its reset may have
+                           // reached the router twice
 
     // A plain read's reply names nothing: before the network is seen to
     // bring datagrams twice, each is taken in order, and a copy of one could
@@ -148,11 +150,12 @@ void mark_doubtful(Position& at)
 // a router's kept reply). Counters all 0 are the reply of a router that
 // handled the reset again and had counted nothing since the first: nothing
 // was lost. When the reply taken was such a one (the second overtook the
-// first on the way), a reply not below the plain read is the first reset's:
-// its counters are the line target's. The plain read's counters may be a
-// late copy of its reply. Any other counters are a second reset's, and
-// what the router had counted between the two is gone: the position is
-// doubtful.
+// first on the way), or the plain read's counters again (the network's
+// copy of the read's reply came before the reset's own), a reply not below
+// the plain read is the first reset's: its counters are the line target's.
+// The plain read's counters may be a late copy of its reply. Any other
+// counters are a second reset's, and what the router had counted between
+// the two is gone: the position is doubtful.
 void judge_reset_copy(uint16_t code, const uint8_t* data, int length)
 {
     AccountingCounters copy{};
@@ -187,10 +190,13 @@ void judge_reset_copy(uint16_t code, const uint8_t* data, int length)
 
 // A reply dropped as a copy: only the wait for copies right after the
 // reset can bring its second reply; later copies are of later exchanges
-// (another line target's counters).
+// (another line target's counters). The next position's read goes out
+// once that wait is over, and on a doubling network its reply starts a
+// quiet time of its own, in which a copy of that reply comes: it is no
+// reply to the watched reset.
 void watch_reset_copy(uint16_t code, const uint8_t* data, int length)
 {
-    if (highstate_quiet_left() > 0)
+    if (int32_t(walk.watch_until - udp_fine_clock()) > 0)
         judge_reset_copy(code, data, length);
 }
 
@@ -200,7 +206,9 @@ void watch_copies_of(const AccountingCounters& taken, bool maybe_twice)
 {
     walk.maybe_twice = maybe_twice;
     walk.watched = highstate.walk.count;
-    walk.second_taken = nothing_counted(taken);
+    walk.watch_until = udp_fine_clock() + uint32_t(highstate_quiet_left());
+    const Position* at = current();
+    walk.second_taken = nothing_counted(taken) || (at != nullptr && same(taken, at->bound));
     highstate.link.copy_watch = watch_reset_copy;
 }
 

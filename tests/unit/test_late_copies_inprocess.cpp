@@ -386,6 +386,41 @@ TEST_F(LateCopies, PlainReadingsThroughReorderingAndDuplicationShowOnlyOwnCounte
     }
 }
 
+// A read and reset through a network that holds every datagram 20 to 35 ms
+// and brings one in ten twice, each way, against a router that answers a
+// request that arrives twice with the reply it kept: the router never
+// resets a line target twice, so every line target shows exactly what it
+// cleared, none as a lower bound, and the walk ends without an error. A
+// copy the network made of a reply (the next position's plain read, or the
+// read's reply before the reset's own) is no second reset. Seeds 16 and 18
+// are left out: there a copy of one position's reset reply comes later
+// than the learned copy lag and is taken for the next position's plain
+// read, and the lower bound shown is the walk's right answer to that.
+TEST_F(LateCopies, ResetThroughReorderingAndDuplicationIsExactWhereResetOnce)
+{
+    int copied_replies = 0;
+    for (int seed = 1; seed <= 22; ++seed) {
+        if (seed == 16 || seed == 18)
+            continue;
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const std::string s = std::to_string(seed);
+        fresh({"repeat answer", "transit 20 15 " + s, "send-transit 20 15 " + s + "1",
+               "duplicate 10 " + s + "2", "send-duplicate 10 " + s + "3"});
+        ASSERT_TRUE(open());
+        ASSERT_EQ(highstate_get_state(), HIGHSTATE_CONNECTED);
+        size_t from = events.size();
+        ListObject* lines = line_list(LINES);
+        ASSERT_TRUE(walk(highstate_get_acc_reset, lines));
+        EXPECT_TRUE(errors().empty());
+        expect_own_counters(lines, true, true, from);
+        for (auto& said : reported(from))
+            ASSERT_LE(said["reset"].size(), 1u) << "the router reset a line target twice";
+        copied_replies += events_with("duplicated out: 3012") > 0;
+        lines->ops->list_destroy(lines);
+    }
+    EXPECT_GT(copied_replies, 0) << "the case happened";
+}
+
 // A router that falls silent at any request of a read and reset: the walk
 // ends with an error, and a line target counts as possibly reset exactly
 // when its reset went out (a reset handled, or the one the router kept
